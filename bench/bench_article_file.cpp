@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t EntryCount = 1000000;
 constexpr int32_t ShortEntry = 500000; // about 1 KB
-constexpr int32_t LongEntry = 700000;  // about 200 KB
+constexpr int32_t LongEntry = 700000; // about 200 KB
 
 QString articleOf(int32_t entry)
 {

@@ -30,9 +30,9 @@ constexpr int EntryCount = 1'000'000;
 QString makeIndexText()
 {
     static const char16_t *const syllables[] = {
-        u"А",   u"БА",  u"ВО",  u"ГРА", u"ДЕ",  u"ЖИ",  u"ЗА",  u"КО",  u"ЛЕ",  u"МА",  u"НО",  u"ПРИ",
-        u"РО",  u"СТ",  u"ТЕ",  u"У",   u"ФИ",  u"ХО",  u"ЦЕ",  u"ЧА",  u"ШИ",  u"ЩЕ",  u"ЫЙ",  u"ЬЕ",
-        u"Э",   u"ЮЛ",  u"ЯР",  u"ЁЛ",  u"НИЕ", u"ОСТЬ", u"ТЬ", u"СКИЙ", u"-ТО", u"ЕНЬ", u"ИК",  u"ОВ",
+        u"А",  u"БА", u"ВО", u"ГРА", u"ДЕ",  u"ЖИ",   u"ЗА", u"КО",   u"ЛЕ",  u"МА",  u"НО", u"ПРИ",
+        u"РО", u"СТ", u"ТЕ", u"У",   u"ФИ",  u"ХО",   u"ЦЕ", u"ЧА",   u"ШИ",  u"ЩЕ",  u"ЫЙ", u"ЬЕ",
+        u"Э",  u"ЮЛ", u"ЯР", u"ЁЛ",  u"НИЕ", u"ОСТЬ", u"ТЬ", u"СКИЙ", u"-ТО", u"ЕНЬ", u"ИК", u"ОВ",
     };
     constexpr int syllableCount = int(sizeof(syllables) / sizeof(syllables[0]));
     std::mt19937 random(20240601);

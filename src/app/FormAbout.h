@@ -11,7 +11,8 @@ class QUrl;
 // makers' notice and a button that opens the page of other dictionaries on
 // the program's web site. It has neither a default nor a cancel button: Esc
 // leaves it open, Enter or Space on the focused button clicks it.
-class TAbout1 final : public QDialog {
+class TAbout1 final : public QDialog
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAbout1)
 

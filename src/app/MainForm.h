@@ -101,7 +101,7 @@ private:
 
     RussianKeyboardLayout *m_keyboardLayout = nullptr;
     int m_doubleClickHook = 0;
-    int32_t m_rowBase = 0;    // entry shown in row 0
+    int32_t m_rowBase = 0; // entry shown in row 0
     int32_t m_filledRows = 0; // rows that show a headword
     bool m_historyLoaded = false;
     bool m_splitterPlaced = false;

@@ -68,7 +68,9 @@ QByteArray readWholeFile(const QString &path)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         raiseOpenError(path, errno);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         // A folder opens on POSIX but is no file to read.
         const int error = S_ISDIR(info.st_mode) ? IsFolderError : errno;

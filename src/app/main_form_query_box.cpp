@@ -52,7 +52,6 @@ bool TForm1::queryBoxIsActive() const
     return active && active->objectName() == QLatin1String("ComboBox1");
 }
 
-
 void TForm1::PushHistory()
 {
     const QString headword = programState().CurrentHeadword;

@@ -77,7 +77,6 @@ void TForm1::Copy1Click()
     QGuiApplication::clipboard()->setText(Emb->selectedText());
 }
 
-
 void TForm1::TimerFocusWBTimer()
 {
     // While another window of ours is modal or in front (the About box), the

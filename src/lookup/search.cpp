@@ -173,8 +173,7 @@ int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t f
     return -1;
 }
 
-int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters,
-                         QStringView boxText)
+int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText)
 {
     const QString query = normalizeQuery(boxText);
     if (query.isEmpty())

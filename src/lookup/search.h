@@ -55,5 +55,4 @@ std::optional<SearchRange> searchRange(const WordIndex &index, bool windowedMode
 int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t first, int32_t last);
 
 // The whole search from a box text: the entry to move to, or -1.
-int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters,
-                         QStringView boxText);
+int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText);

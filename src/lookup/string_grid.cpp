@@ -312,9 +312,7 @@ void TStringGrid::mouseMoveEvent(QMouseEvent *)
     Q_EMIT mouseMoved();
 }
 
-void TStringGrid::mouseReleaseEvent(QMouseEvent *)
-{
-}
+void TStringGrid::mouseReleaseEvent(QMouseEvent *) { }
 
 void TStringGrid::wheelEvent(QWheelEvent *event)
 {

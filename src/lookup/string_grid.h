@@ -13,7 +13,8 @@ class RowTextModel;
 // Rows stand 19 pixels apart (a 24-pixel default row height less 5 for the
 // negative grid line width); a row counts as fully visible when its whole
 // 24-pixel cell fits, so the 5 pixels under the last fully shown row belong to
-// it; the lowest 5 pixels of the view are kept blank for that reason. The column is 600 pixels wide: long headwords are cut at the right edge.
+// it; the lowest 5 pixels of the view are kept blank for that reason. The column is 600 pixels wide: long headwords are
+// cut at the right edge.
 //
 // The current row changes only through setRow(): the program's calls and the
 // user's clicks, keys and wheel all run the select handler first, and a handler

@@ -47,10 +47,9 @@ QString systemErrorText(int systemErrorCode)
 {
 #ifdef _WIN32
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, DWORD(systemErrorCode), 0,
-                                        reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        DWORD(systemErrorCode), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     QString text = length ? QString::fromWCharArray(buffer, int(length)).trimmed() : QString();
     LocalFree(buffer);
     return text;

@@ -30,7 +30,8 @@ constexpr int MaxGroups = 4;
 
 // "ru(phonetic):2" -> name "ru", group 1; "us" -> name "us", group -1 (none given);
 // a group outside 1-4 gives -2.
-struct LayoutToken {
+struct LayoutToken
+{
     QStringView name;
     int group = -1;
 };
@@ -129,8 +130,8 @@ QString rulesLayouts(Display *display)
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_STRING, &type,
-                           &format, &count, &remaining, &data)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_STRING, &type, &format,
+                           &count, &remaining, &data)
             != Success
         || !data)
         return {};
@@ -182,7 +183,7 @@ int findRussianGroup(Display *display)
 
 int lockedGroup(Display *display)
 {
-    XkbStateRec state {};
+    XkbStateRec state{};
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
         return -1;
     return state.locked_group;

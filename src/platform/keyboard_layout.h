@@ -13,7 +13,8 @@ class QWidget;
 // when the window loses activation and when the program ends, so that only
 // this program's input is switched. Anywhere else (offscreen, Wayland, a
 // keymap without Russian) it silently does nothing.
-class RussianKeyboardLayout final : public QObject {
+class RussianKeyboardLayout final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RussianKeyboardLayout)
 

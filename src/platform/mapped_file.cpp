@@ -121,7 +121,9 @@ MappedFile::OpenResult MappedFile::open(const QString &path)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return OpenResult::CannotOpen;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         // Folders and pipes open on POSIX, but they aren't files to map.
         ::close(fd);
@@ -153,7 +155,9 @@ int64_t MappedFile::currentSize() const
 {
     if (!isOpen())
         return -1;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (fstat(m_fd, &st) != 0)
         return -1;
     return int64_t(st.st_size);

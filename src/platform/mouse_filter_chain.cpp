@@ -12,12 +12,14 @@
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     MouseFilterHandle handle = 0;
     std::shared_ptr<const MouseFilter> filter;
 };
 
-struct Chain {
+struct Chain
+{
     std::vector<Entry> entries; // oldest first
     MouseFilterHandle lastHandle = 0;
 };
@@ -52,7 +54,8 @@ bool ask(const std::vector<Entry> &entries, std::size_t end, QObject *watched, Q
     return (*entries[end - 1].filter)(watched, event, callNext);
 }
 
-class ChainDispatcher final : public QObject {
+class ChainDispatcher final : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -98,7 +101,7 @@ MouseFilterHandle installMouseFilter(MouseFilter filter)
 
     Chain &c = chain();
     const MouseFilterHandle handle = ++c.lastHandle;
-    c.entries.push_back({ handle, std::make_shared<const MouseFilter>(std::move(filter)) });
+    c.entries.push_back({handle, std::make_shared<const MouseFilter>(std::move(filter))});
     return handle;
 }
 
@@ -107,7 +110,7 @@ void removeMouseFilter(MouseFilterHandle handle)
     if (handle == 0)
         return;
     auto &entries = chain().entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [handle](const Entry &entry) { return entry.handle == handle; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [handle](const Entry &entry) { return entry.handle == handle; }),
+        entries.end());
 }

@@ -12,8 +12,7 @@ class QObject;
 //
 // Filters see each press, release, double-click and move of the user once,
 // with the widget that is about to receive it as `watched`.
-using MouseFilter = std::function<bool(QObject *watched, QMouseEvent *event,
-                                       const std::function<bool()> &callNext)>;
+using MouseFilter = std::function<bool(QObject *watched, QMouseEvent *event, const std::function<bool()> &callNext)>;
 
 // 0 is never a valid handle.
 using MouseFilterHandle = int;

@@ -16,7 +16,7 @@ struct ArticleViewPlan
 {
     int64_t offset = 0; // V: the largest multiple of G not above S
     int64_t length = 0; // M: B * G, or 0 for a view up to the end of the file
-    int64_t lead = 0;   // D: where the lead lies inside the view (0 for entry 0)
+    int64_t lead = 0; // D: where the lead lies inside the view (0 for entry 0)
 };
 
 ArticleViewPlan planArticleView(bool firstEntry, int64_t s, int64_t l, int64_t granularity, int64_t fileSize);

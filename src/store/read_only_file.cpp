@@ -37,13 +37,17 @@ int openFile(const QString &path, ReadOnlyFile::Sharing sharing)
 
 bool isDirectory(int fd)
 {
-    struct _stat64 info {};
+    struct _stat64 info
+    {
+    };
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
 int64_t fileSize(int fd)
 {
-    struct _stat64 info {};
+    struct _stat64 info
+    {
+    };
     return _fstat64(fd, &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
@@ -69,13 +73,17 @@ int openFile(const QString &path, ReadOnlyFile::Sharing)
 
 bool isDirectory(int fd)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int64_t fileSize(int fd)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
 }
 

@@ -11,7 +11,7 @@ class ReadOnlyFile
 public:
     enum class Sharing {
         DenyWrite, // others may read it while it is open (where the platform has share modes)
-        DenyNone,  // others may read and write it
+        DenyNone, // others may read and write it
     };
 
     // Opens `path`; isOpen() and error() tell how it went. A directory

@@ -201,7 +201,7 @@ QString encodingFault(const std::vector<SetEntry> &entries, WordIndexEncoding en
     if (encoding == WordIndexEncoding::Windows1251 && !entries.empty()
         && looksMarked(toCp1251Bytes(entries.front().headword)))
         return entryName(0, entries.front().headword)
-             + u": a Windows-1251 word index starting with these bytes would be read as one with a byte-order mark"_s;
+            + u": a Windows-1251 word index starting with these bytes would be read as one with a byte-order mark"_s;
     return {};
 }
 
@@ -244,8 +244,8 @@ SetWriter::SetWriter(QString folder, QString baseName, SetWriterOptions options)
     const QByteArray articleMark("\xFF\xFE", 2);
     const QByteArray wordMark = byteOrderMark(options.encoding);
     if (s.articles.write(articleMark) != articleMark.size() || s.words.write(wordMark) != wordMark.size())
-        throw Exception(u"Cannot write the dictionary set in \"%1\". %2"_s.arg(
-            QDir::toNativeSeparators(folder), s.articles.errorString()));
+        throw Exception(u"Cannot write the dictionary set in \"%1\". %2"_s.arg(QDir::toNativeSeparators(folder),
+                                                                               s.articles.errorString()));
     s.articlesSize = articleMark.size();
     s.wordsSize = wordMark.size();
 }
@@ -275,27 +275,27 @@ void SetWriter::add(QStringView headword, QStringView article)
         key = keyEntryOfHeadword(headword);
         if (key != s.currentKey && s.ranges[size_t(key)].first != -1) {
             const LetterRange r = s.ranges[size_t(key)];
-            throw Exception(entryName(number, headword)
-                            + u": the entries %1 are %2 to %3, and another key letter came since; "
-                              "the entries of one key letter must form one run (order them by key letter)"_s.arg(
-                                letterName(key))
-                                  .arg(r.first)
-                                  .arg(r.last));
+            throw Exception(
+                entryName(number, headword)
+                + u": the entries %1 are %2 to %3, and another key letter came since; "
+                  "the entries of one key letter must form one run (order them by key letter)"_s.arg(letterName(key))
+                      .arg(r.first)
+                      .arg(r.last));
         }
     }
 
     const qint64 endOffset = s.articlesSize + qint64(article.size()) * 2;
     if (endOffset + 2 > MaxFileSize)
-        throw Exception(entryName(number, headword)
-                        + u": the article file would grow past 2,147,483,647 bytes"_s);
+        throw Exception(entryName(number, headword) + u": the article file would grow past 2,147,483,647 bytes"_s);
 
     const QString line = headword + Separator + QString::number(endOffset) + u"\r\n"_s;
     const QByteArray lineBytes = encodeLine(line, s.options.encoding);
     if (s.wordsSize + lineBytes.size() > MaxFileSize)
         throw Exception(entryName(number, headword) + u": the word index would grow past 2,147,483,647 bytes"_s);
     if (number == 0 && s.options.encoding == WordIndexEncoding::Windows1251 && looksMarked(lineBytes))
-        throw Exception(entryName(number, headword)
-                        + u": a Windows-1251 word index starting with these bytes would be read as one with a byte-order mark"_s);
+        throw Exception(
+            entryName(number, headword)
+            + u": a Windows-1251 word index starting with these bytes would be read as one with a byte-order mark"_s);
 
     QByteArray articleBytes = toUtf16Le(article);
     articleBytes.append(2, '\0');
@@ -306,8 +306,8 @@ void SetWriter::add(QStringView headword, QStringView article)
     }
     if (s.words.write(lineBytes) != lineBytes.size()) {
         s.broken = true;
-        throw Exception(u"Cannot write file \"%1\". %2"_s.arg(QDir::toNativeSeparators(s.words.fileName()),
-                                                              s.words.errorString()));
+        throw Exception(
+            u"Cannot write file \"%1\". %2"_s.arg(QDir::toNativeSeparators(s.words.fileName()), s.words.errorString()));
     }
     s.articlesSize += articleBytes.size();
     s.wordsSize += lineBytes.size();
@@ -357,8 +357,8 @@ void SetWriter::finish()
     }
     for (size_t i = 0; i < fileCount; ++i) {
         if (!files[i]->commit())
-            throw Exception(u"Cannot put file \"%1\" in place. %2"_s.arg(
-                QDir::toNativeSeparators(files[i]->fileName()), files[i]->errorString()));
+            throw Exception(u"Cannot put file \"%1\" in place. %2"_s.arg(QDir::toNativeSeparators(files[i]->fileName()),
+                                                                         files[i]->errorString()));
     }
 }
 

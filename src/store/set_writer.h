@@ -13,8 +13,8 @@
 
 enum class WordIndexEncoding {
     Windows1251, // no mark; U+2030 is the byte 0x89
-    Utf16,       // UTF-16LE with its mark
-    Utf8,        // UTF-8 with its mark
+    Utf16, // UTF-16LE with its mark
+    Utf8, // UTF-8 with its mark
 };
 
 struct SetWriterOptions

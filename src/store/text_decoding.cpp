@@ -13,7 +13,7 @@ namespace {
 // except for U+0000 itself).
 struct AnsiCodePage
 {
-    std::array<char16_t, 256> toUnicode {};
+    std::array<char16_t, 256> toUnicode{};
     std::unique_ptr<unsigned char[]> fromUnicode;
 
     AnsiCodePage()

@@ -139,9 +139,7 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
             m_watchdog->start();
     });
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                onRenderProcessTerminated(status);
-            });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRenderProcessTerminated(status); });
 
     const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children)

@@ -19,7 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestAboutBox : public QObject {
+class TestAboutBox : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -146,8 +147,8 @@ void TestAboutBox::layoutTextsAndLook()
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
 
-        const QList<QWidget *> controls { box->Label1, box->Label2, box->Button1, box->Label4, box->Label3 };
-        const QStringList names { u"Label1"_s, u"Label2"_s, u"Button1"_s, u"Label4"_s, u"Label3"_s };
+        const QList<QWidget *> controls{box->Label1, box->Label2, box->Button1, box->Label4, box->Label3};
+        const QStringList names{u"Label1"_s, u"Label2"_s, u"Button1"_s, u"Label4"_s, u"Label3"_s};
         for (int i = 0; i < controls.size(); ++i) {
             QWidget *control = controls.at(i);
             QCOMPARE(control->objectName(), names.at(i));
@@ -170,14 +171,14 @@ void TestAboutBox::layoutTextsAndLook()
         QVERIFY(!box->Button1->autoDefault());
 
         // The labels size themselves to their one line of text.
-        for (QLabel *label : { box->Label1, box->Label2, box->Label3, box->Label4 }) {
+        for (QLabel *label : {box->Label1, box->Label2, box->Label3, box->Label4}) {
             QVERIFY(!label->text().isEmpty());
             QVERIFY(!label->text().contains(u'\n'));
             QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->objectName()));
         }
         // Label2 and Label3 stand between the title and the web-site line.
-        for (QLabel *label : { box->Label2, box->Label3 }) {
+        for (QLabel *label : {box->Label2, box->Label3}) {
             QVERIFY(label->y() > box->Label1->geometry().bottom());
             QVERIFY(label->geometry().bottom() < box->Label4->y());
         }
@@ -245,7 +246,7 @@ void TestAboutBox::eachClickAsksAgainAndBoxStaysOpen()
     const QUrl expected(u"https://"_s + SiteHost + u"/otherdic.html"_s);
     QVERIFY(expected.isValid());
     QCOMPARE(expected.host(), SiteHost);
-    QCOMPARE(m_opened, QList<QUrl>({ expected, expected }));
+    QCOMPARE(m_opened, QList<QUrl>({expected, expected}));
     QVERIFY(m_reports.isEmpty()); // a failure is not reported
 }
 
@@ -262,7 +263,7 @@ void TestAboutBox::iconsRenderAtWindowSizes_data()
 {
     QTest::addColumn<bool>("program");
     QTest::addColumn<int>("extent");
-    for (const int extent : { 16, 32, 48 }) {
+    for (const int extent : {16, 32, 48}) {
         QTest::addRow("program %d", extent) << true << extent;
         QTest::addRow("about %d", extent) << false << extent;
     }

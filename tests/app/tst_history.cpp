@@ -75,24 +75,23 @@ void tst_History::pushHistory_data()
     QTest::addColumn<bool>("duplicate"); // the box then shows the top item
 
     QTest::newRow("empty history") << QStringList{} << u"АБАЖУР"_s << QStringList{u"абажур"_s} << false;
-    QTest::newRow("new headword goes on top") << QStringList{u"дом"_s, u"ветер"_s} << u"АБАЖУР"_s
-                                              << QStringList{u"абажур"_s, u"дом"_s, u"ветер"_s} << false;
+    QTest::newRow("new headword goes on top")
+        << QStringList{u"дом"_s, u"ветер"_s} << u"АБАЖУР"_s << QStringList{u"абажур"_s, u"дом"_s, u"ветер"_s} << false;
     QTest::newRow("duplicate in the middle") << QStringList{u"дом"_s, u"абажур"_s, u"ветер"_s} << u"АБАЖУР"_s
                                              << QStringList{u"абажур"_s, u"дом"_s, u"ветер"_s} << true;
     QTest::newRow("duplicate at the end") << QStringList{u"дом"_s, u"ветер"_s, u"абажур"_s} << u"АБАЖУР"_s
                                           << QStringList{u"абажур"_s, u"дом"_s, u"ветер"_s} << true;
-    QTest::newRow("duplicate in mixed case") << QStringList{u"дом"_s, u"абажур"_s} << u"аБаЖуР"_s
-                                             << QStringList{u"абажур"_s, u"дом"_s} << true;
+    QTest::newRow("duplicate in mixed case")
+        << QStringList{u"дом"_s, u"абажур"_s} << u"аБаЖуР"_s << QStringList{u"абажур"_s, u"дом"_s} << true;
     QTest::newRow("top item again") << QStringList{u"абажур"_s, u"дом"_s} << u"АБАЖУР"_s
                                     << QStringList{u"абажур"_s, u"дом"_s} << true;
-    QTest::newRow("only the first of two copies goes")
-        << QStringList{u"дом"_s, u"ветер"_s, u"дом"_s} << u"ДОМ"_s
-        << QStringList{u"дом"_s, u"ветер"_s, u"дом"_s} << true;
+    QTest::newRow("only the first of two copies goes") << QStringList{u"дом"_s, u"ветер"_s, u"дом"_s} << u"ДОМ"_s
+                                                       << QStringList{u"дом"_s, u"ветер"_s, u"дом"_s} << true;
     QTest::newRow("Ё is not Е") << QStringList{u"еж"_s} << u"ЁЖ"_s << QStringList{u"ёж"_s, u"еж"_s} << false;
 
     const QStringList full = numbered(24);
-    QTest::newRow("24 items and a new one") << full << u"НОВОЕ"_s
-                                            << (QStringList{u"новое"_s} + full.mid(0, 23)) << false;
+    QTest::newRow("24 items and a new one")
+        << full << u"НОВОЕ"_s << (QStringList{u"новое"_s} + full.mid(0, 23)) << false;
     QStringList movedLast = full;
     movedLast.move(23, 0);
     QTest::newRow("24 items and the last again") << full << u"СЛОВО23"_s << movedLast << true;
@@ -299,10 +298,10 @@ void tst_History::failedStartup_historyWrittenOnlyIfRead_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("rewritten");
-    QTest::newRow("short letter index, before the history") << u"letter index"_s << u"Read beyond end of file."_s
-                                                           << false;
-    QTest::newRow("one entry in full mode, after the history") << u"one entry"_s << u"Grid index out of range."_s
-                                                               << true;
+    QTest::newRow("short letter index, before the history")
+        << u"letter index"_s << u"Read beyond end of file."_s << false;
+    QTest::newRow("one entry in full mode, after the history")
+        << u"one entry"_s << u"Grid index out of range."_s << true;
 }
 
 void tst_History::failedStartup_historyWrittenOnlyIfRead()

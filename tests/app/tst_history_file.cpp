@@ -95,15 +95,15 @@ void tst_HistoryFile::load_data()
     QTest::newRow("one break only") << QByteArray("\r\n") << QStringList{u""_s};
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + u"ёлка\r\nдом"_s.toUtf8()
                                      << QStringList{u"ёлка"_s, u"дом"_s};
-    QTest::newRow("UTF-8 mark, invalid sequence: empty")
-        << QByteArray("\xEF\xBB\xBF") + u"ёлка\r\n"_s.toUtf8() + "\xC3(\r\n" << QStringList{};
+    QTest::newRow("UTF-8 mark, invalid sequence: empty") << QByteArray("\xEF\xBB\xBF") + u"ёлка\r\n"_s.toUtf8()
+            + "\xC3(\r\n" << QStringList{};
     QTest::newRow("UTF-8 without mark read as 1251") << u"дом"_s.toUtf8() << QStringList{u"РґРѕРј"_s};
     QTest::newRow("UTF-16 LE with mark") << utf16(u"ёлка\r\nдом\r\n"_s, true) << QStringList{u"ёлка"_s, u"дом"_s};
     QTest::newRow("UTF-16 BE with mark") << utf16(u"ёлка\nдом"_s, false) << QStringList{u"ёлка"_s, u"дом"_s};
     QTest::newRow("1251 without mark") << QByteArray("\xB8\xEB\xEA\xE0\r\n") + dom << QStringList{u"ёлка"_s, u"дом"_s};
-    QTest::newRow("U+0000 ends the text") << odin + "\r\n" + dva + QByteArray("\0", 1) + "\r\n" + dom
-                                          << odinDva;
-    QTest::newRow("U+0000 in UTF-16") << utf16(u"дом\r\nдва"_s, true) + QByteArray("\0\0", 2) + utf16(u"x"_s, true).mid(2)
+    QTest::newRow("U+0000 ends the text") << odin + "\r\n" + dva + QByteArray("\0", 1) + "\r\n" + dom << odinDva;
+    QTest::newRow("U+0000 in UTF-16") << utf16(u"дом\r\nдва"_s, true) + QByteArray("\0\0", 2)
+            + utf16(u"x"_s, true).mid(2)
                                       << QStringList{u"дом"_s, u"два"_s};
 }
 
@@ -189,8 +189,8 @@ void tst_HistoryFile::save_data()
     QTest::newRow("ё and blanks") << QStringList{u"ёлка"_s, u"по ходу"_s}
                                   << QByteArray("\xB8\xEB\xEA\xE0\r\n\xEF\xEE \xF5\xEE\xE4\xF3\r\n");
     QTest::newRow("empty item") << QStringList{u""_s, u"дом"_s} << "\r\n" + dom + "\r\n";
-    QTest::newRow("outside 1251 becomes ?") << QStringList{u"日本"_s, u"дом€"_s}
-                                            << QByteArray("??\r\n") + dom + "\x88\r\n";
+    QTest::newRow("outside 1251 becomes ?")
+        << QStringList{u"日本"_s, u"дом€"_s} << QByteArray("??\r\n") + dom + "\x88\r\n";
 }
 
 void tst_HistoryFile::save()

@@ -15,7 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestKeyboardLayout : public QObject {
+class TestKeyboardLayout : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -59,11 +60,11 @@ void TestKeyboardLayout::groupFromGroupNames_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("group");
 
-    QTest::newRow("second") << QStringList { u"English (US)"_s, u"Russian"_s, QString(), QString() } << 1;
-    QTest::newRow("variant") << QStringList { u"Russian (phonetic)"_s, u"English (US)"_s } << 0;
-    QTest::newRow("none") << QStringList { u"English (US)"_s, u"Ukrainian"_s } << -1;
-    QTest::newRow("similar name") << QStringList { u"English (US)"_s, u"Russians"_s } << -1;
-    QTest::newRow("beyond four groups") << QStringList { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"Russian"_s } << -1;
+    QTest::newRow("second") << QStringList{u"English (US)"_s, u"Russian"_s, QString(), QString()} << 1;
+    QTest::newRow("variant") << QStringList{u"Russian (phonetic)"_s, u"English (US)"_s} << 0;
+    QTest::newRow("none") << QStringList{u"English (US)"_s, u"Ukrainian"_s} << -1;
+    QTest::newRow("similar name") << QStringList{u"English (US)"_s, u"Russians"_s} << -1;
+    QTest::newRow("beyond four groups") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"Russian"_s} << -1;
     QTest::newRow("no names") << QStringList() << -1;
 }
 
@@ -121,7 +122,7 @@ Display *display()
 
 int lockedGroup()
 {
-    XkbStateRec state {};
+    XkbStateRec state{};
     XkbGetState(display(), XkbUseCoreKbd, &state);
     return state.locked_group;
 }

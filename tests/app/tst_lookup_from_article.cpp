@@ -66,10 +66,11 @@ QString jsString(const QString &text)
 // The global point at the centre of the element with this id.
 QPoint elementCentre(TForm1 *form, const QString &id)
 {
-    const QVariantList xy = runJavaScript(form->Emb, u"(function(){var r=document.getElementById(%1)"
-                                                     u".getBoundingClientRect();"
-                                                     u"return [r.left + r.width / 2, r.top + r.height / 2];})()"_s
-                                                         .arg(jsString(id)))
+    const QVariantList xy = runJavaScript(
+                                form->Emb,
+                                u"(function(){var r=document.getElementById(%1)"
+                                u".getBoundingClientRect();"
+                                u"return [r.left + r.width / 2, r.top + r.height / 2];})()"_s.arg(jsString(id)))
                                 .toList();
     if (xy.size() != 2)
         return {};
@@ -81,20 +82,22 @@ QPoint elementCentre(TForm1 *form, const QString &id)
 // sees it.
 QString selectInPage(TEmbeddedWB *view, const QString &text)
 {
-    return runJavaScript(view, u"(function(t){var d=document.getElementById('sel');"
-                               u"if(!d){d=document.createElement('div');d.id='sel';d.style.whiteSpace='pre';"
-                               u"document.body.appendChild(d);}"
-                               u"d.textContent=t;var s=window.getSelection();s.removeAllRanges();"
-                               u"if(t.length){var r=document.createRange();r.selectNodeContents(d);s.addRange(r);}"
-                               u"return s.toString();})(%1)"_s.arg(jsString(text)))
+    return runJavaScript(view,
+                         u"(function(t){var d=document.getElementById('sel');"
+                         u"if(!d){d=document.createElement('div');d.id='sel';d.style.whiteSpace='pre';"
+                         u"document.body.appendChild(d);}"
+                         u"d.textContent=t;var s=window.getSelection();s.removeAllRanges();"
+                         u"if(t.length){var r=document.createRange();r.selectNodeContents(d);s.addRange(r);}"
+                         u"return s.toString();})(%1)"_s.arg(jsString(text)))
         .toString();
 }
 
 void selectElement(TEmbeddedWB *view, const QString &id)
 {
-    runJavaScript(view, u"(function(){var s=window.getSelection();s.removeAllRanges();"
-                        u"var r=document.createRange();r.selectNodeContents(document.getElementById(%1));"
-                        u"s.addRange(r);})()"_s.arg(jsString(id)));
+    runJavaScript(view,
+                  u"(function(){var s=window.getSelection();s.removeAllRanges();"
+                  u"var r=document.createRange();r.selectNodeContents(document.getElementById(%1));"
+                  u"s.addRange(r);})()"_s.arg(jsString(id)));
 }
 
 // A click and then a double-click at a global point, as the user makes them.

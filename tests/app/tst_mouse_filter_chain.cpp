@@ -9,7 +9,8 @@
 namespace {
 
 // Counts the mouse events that reach it and lets them travel on to its parent.
-class Recorder final : public QWidget {
+class Recorder final : public QWidget
+{
 public:
     using QWidget::QWidget;
     QList<QEvent::Type> received;
@@ -55,7 +56,8 @@ MouseFilter loggingFilter(QStringList *log, const QString &name, Answer answer, 
 
 } // namespace
 
-class TestMouseFilterChain : public QObject {
+class TestMouseFilterChain : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -116,7 +118,7 @@ void TestMouseFilterChain::newestIsAskedFirst()
     m_handles << installMouseFilter(loggingFilter(&log, u"second"_qs, Answer::PassOn));
     m_handles << installMouseFilter(loggingFilter(&log, u"third"_qs, Answer::PassOn));
     click();
-    QCOMPARE(log, QStringList({ u"third"_qs, u"second"_qs, u"first"_qs }));
+    QCOMPARE(log, QStringList({u"third"_qs, u"second"_qs, u"first"_qs}));
 }
 
 void TestMouseFilterChain::frontAnswerAloneDecides_data()
@@ -144,7 +146,7 @@ void TestMouseFilterChain::frontAnswerAloneDecides()
     m_handles << installMouseFilter(loggingFilter(&log, u"older"_qs, Answer(olderAnswer)));
     m_handles << installMouseFilter(loggingFilter(&log, u"newest"_qs, Answer(newestAnswer)));
     click();
-    QCOMPARE(log, QStringList({ u"newest"_qs, u"older"_qs }));
+    QCOMPARE(log, QStringList({u"newest"_qs, u"older"_qs}));
     QCOMPARE(m_inner->received.contains(QEvent::MouseButtonPress), delivered);
     // Withheld from its receiver means withheld from the receiver's parents too.
     QCOMPARE(m_outer->received.contains(QEvent::MouseButtonPress), delivered);
@@ -175,21 +177,21 @@ void TestMouseFilterChain::removedFilterIsNoLongerAsked()
     m_handles << front;
 
     click();
-    QCOMPARE(log, QStringList({ u"front"_qs, u"middle"_qs, u"withholder"_qs }));
+    QCOMPARE(log, QStringList({u"front"_qs, u"middle"_qs, u"withholder"_qs}));
     QVERIFY(m_inner->received.contains(QEvent::MouseButtonPress));
 
     log.clear();
     m_inner->received.clear();
     removeMouseFilter(middle);
     click();
-    QCOMPARE(log, QStringList({ u"front"_qs, u"withholder"_qs }));
+    QCOMPARE(log, QStringList({u"front"_qs, u"withholder"_qs}));
 
     // Without the front filter the withholder's answer decides again.
     log.clear();
     m_inner->received.clear();
     removeMouseFilter(front);
     click();
-    QCOMPARE(log, QStringList({ u"withholder"_qs }));
+    QCOMPARE(log, QStringList({u"withholder"_qs}));
     QVERIFY(!m_inner->received.contains(QEvent::MouseButtonPress));
 
     log.clear();

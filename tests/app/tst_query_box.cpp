@@ -33,7 +33,7 @@ namespace {
 
 // Rows of the full-mode list. ЁЛКА is stored with Ё, so a search (which turns
 // Ё into Е) can never find it.
-const QStringList Words = {u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s, u"ДОМ"_s,  u"ДОМА"_s,
+const QStringList Words = {u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s,   u"ДОМ"_s, u"ДОМА"_s,
                            u"ЁЛКА"_s,   u"ЕЛКА"_s,   u"ПО ХОДУ"_s, u"ЯМА"_s};
 constexpr int LastRow = 8;
 constexpr int MiddleRow = 3;
@@ -52,8 +52,8 @@ QList<int> rowsOf(const QSignalSpy &spy)
 }
 
 // One key event as the window system delivers it to the main window.
-void sendKey(TForm1 *form, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {},
-             const QString &text = {}, bool autoRepeat = false, ushort count = 1)
+void sendKey(TForm1 *form, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {},
+             bool autoRepeat = false, ushort count = 1)
 {
     qt_handleKeyEvent(form->windowHandle(), type, key, modifiers, text, autoRepeat, count);
     QCoreApplication::processEvents();
@@ -277,8 +277,7 @@ void tst_QueryBox::arrowKeys_inTheMiddle()
     const QString page = form->Emb->currentPage();
     QSignalSpy handled(form, &TForm1::selectCellRan);
 
-    sendKey(form, press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, QString(), autoRepeat,
-            ushort(count));
+    sendKey(form, press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, QString(), autoRepeat, ushort(count));
 
     const int expectedRow = MiddleRow + move;
     QCOMPARE(form->StringGrid1->row(), expectedRow);
@@ -334,7 +333,7 @@ void tst_QueryBox::wheel_movesOneRow()
     QSignalSpy handled(form, &TForm1::selectCellRan);
     TComboBox *box = form->ComboBox1;
     QWidget *widget = over == u"box"_s || over == u"button"_s ? static_cast<QWidget *>(box)
-                      : over == u"list"_s                     ? form->StringGrid1->viewport()
+        : over == u"list"_s                                   ? form->StringGrid1->viewport()
                                                               : static_cast<QWidget *>(form->Emb);
     std::optional<QPoint> at;
     if (over == u"button"_s) {
@@ -620,10 +619,10 @@ void tst_QueryBox::letterRangeOutsideWordIndex_reportsIndexError_data()
     QTest::addColumn<QString>("headword");
     QTest::addColumn<QStringList>("errors");
     // Entries: 0 ДОМ, 1 ДОМА, 2 ЯМА. The report adds no full stop after ")".
-    QTest::newRow("last beyond the index") << 2 << 10 << u"яр"_s << u"ЯМА"_s
-                                           << QStringList{u"List index out of bounds (3)"_s};
-    QTest::newRow("whole range beyond the index") << 7 << 9 << u"я"_s << u"ДОМ"_s
-                                                  << QStringList{u"List index out of bounds (7)"_s};
+    QTest::newRow("last beyond the index")
+        << 2 << 10 << u"яр"_s << u"ЯМА"_s << QStringList{u"List index out of bounds (3)"_s};
+    QTest::newRow("whole range beyond the index")
+        << 7 << 9 << u"я"_s << u"ДОМ"_s << QStringList{u"List index out of bounds (7)"_s};
     QTest::newRow("first below zero") << -3 << 2 << u"я"_s << u"ДОМ"_s
                                       << QStringList{u"List index out of bounds (-3)"_s};
     QTest::newRow("a hit before the end") << 2 << 10 << u"ям"_s << u"ЯМА"_s << QStringList{};

@@ -58,8 +58,8 @@ void tst_Startup::missingSet_endsWithPlainMessage_data()
     QTest::newRow("no folder") << QStringList{} << false;
     QTest::newRow("word index only") << QStringList{u"glossa/glossa.ogl"_s} << false;
     QTest::newRow("article file only") << QStringList{u"glossa/glossa.uvs"_s} << false;
-    QTest::newRow("valid letter index, no word index") << QStringList{u"glossa/glossa.dvc"_s, u"glossa/glossa.uvs"_s}
-                                                      << true;
+    QTest::newRow("valid letter index, no word index")
+        << QStringList{u"glossa/glossa.dvc"_s, u"glossa/glossa.uvs"_s} << true;
 }
 
 void tst_Startup::missingSet_endsWithPlainMessage()

@@ -38,25 +38,25 @@ void tst_QueryBoxUnit::keys_data()
     QTest::newRow("Down count 0") << true << int(Qt::Key_Down) << none << false << 0 << true << 0;
     QTest::newRow("Down release") << false << int(Qt::Key_Down) << none << false << 1 << true << 0;
     QTest::newRow("Up release") << false << int(Qt::Key_Up) << none << false << 1 << true << 0;
-    QTest::newRow("Shift+Down") << true << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false
-                                << 1 << true << 1;
+    QTest::newRow("Shift+Down") << true << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 1
+                                << true << 1;
     QTest::newRow("Ctrl+Up") << true << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 1
                              << true << -1;
     QTest::newRow("Alt+Down") << true << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << false << 1
                               << true << 0;
-    QTest::newRow("Alt+Up release") << false << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::AltModifier) << false
-                                    << 1 << true << 0;
-    QTest::newRow("keypad Down") << true << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false
-                                 << 1 << true << 0;
-    QTest::newRow("keypad Up auto-repeat") << true << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                           << true << 1 << true << 0;
+    QTest::newRow("Alt+Up release") << false << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::AltModifier) << false << 1
+                                    << true << 0;
+    QTest::newRow("keypad Down") << true << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << 1
+                                 << true << 0;
+    QTest::newRow("keypad Up auto-repeat")
+        << true << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << 1 << true << 0;
     QTest::newRow("Left") << true << int(Qt::Key_Left) << none << false << 1 << false << 0;
     QTest::newRow("PageDown") << true << int(Qt::Key_PageDown) << none << false << 1 << false << 0;
     QTest::newRow("F4") << true << int(Qt::Key_F4) << none << false << 1 << false << 0;
     QTest::newRow("Shift") << true << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 1
                            << false << 0;
-    QTest::newRow("keypad 2 (Num Lock on)") << true << int(Qt::Key_2) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                            << false << 1 << false << 0;
+    QTest::newRow("keypad 2 (Num Lock on)")
+        << true << int(Qt::Key_2) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << 1 << false << 0;
 }
 
 void tst_QueryBoxUnit::keys()

@@ -118,22 +118,17 @@ void tst_Search::fullModeSearch_data()
     QTest::newRow("ёлка finds ЕЛКА") << QStringList{u"ЁЛКА‰1"_s, u"ЕЛКА‰2"_s} << u"ёлка"_s << 1;
     QTest::newRow("query longer than every headword")
         << QStringList{u"ДОМ‰1"_s, u"ДО‰2"_s, u"ДОМАШНИ‰3"_s} << u"домашний"_s << -1;
-    QTest::newRow("lowest hit before a later exact match")
-        << QStringList{u"ДОМАШНИЙ‰1"_s, u"ДОМ‰2"_s} << u"дом"_s << 0;
+    QTest::newRow("lowest hit before a later exact match") << QStringList{u"ДОМАШНИЙ‰1"_s, u"ДОМ‰2"_s} << u"дом"_s << 0;
     QTest::newRow("headword equal to the query") << QStringList{u"ДОМ‰1"_s} << u"дом"_s << 0;
     QTest::newRow("lower-case headword is never found") << QStringList{u"дом‰1"_s} << u"дом"_s << -1;
     QTest::newRow("line without separator has no headword")
         << QStringList{u"ДОМ"_s, u"ДОМА"_s, u"ДОМ‰2"_s} << u"дом"_s << 2;
-    QTest::newRow("line starting with separator")
-        << QStringList{u"‰ДОМ"_s, u"ДОМ‰2"_s} << u"дом"_s << 1;
-    QTest::newRow("separator inside the query's length")
-        << QStringList{u"ДО‰М‰1"_s, u"ДОМ‰2"_s} << u"дом"_s << 1;
+    QTest::newRow("line starting with separator") << QStringList{u"‰ДОМ"_s, u"ДОМ‰2"_s} << u"дом"_s << 1;
+    QTest::newRow("separator inside the query's length") << QStringList{u"ДО‰М‰1"_s, u"ДОМ‰2"_s} << u"дом"_s << 1;
     QTest::newRow("empty lines are entries") << QStringList{u""_s, u""_s, u"ДОМ‰3"_s} << u"дом"_s << 2;
-    QTest::newRow("query holding the separator")
-        << QStringList{u"ДОМ‰12"_s, u"ДОМ‰1‰2"_s} << u"дом‰1"_s << -1;
+    QTest::newRow("query holding the separator") << QStringList{u"ДОМ‰12"_s, u"ДОМ‰1‰2"_s} << u"дом‰1"_s << -1;
     QTest::newRow("query ending in the separator") << QStringList{u"ДОМ‰12"_s} << u"дом‰"_s << -1;
-    QTest::newRow("no accent folding in the compare")
-        << QStringList{u"ALA‰1"_s, u"ÀLA‰2"_s} << u"àla"_s << 1;
+    QTest::newRow("no accent folding in the compare") << QStringList{u"ALA‰1"_s, u"ÀLA‰2"_s} << u"àla"_s << 1;
     QTest::newRow("empty index") << QStringList{} << u"дом"_s << -1;
 }
 
@@ -152,7 +147,7 @@ void tst_Search::keyEntry_data()
 {
     QTest::addColumn<QString>("character");
     QTest::addColumn<int>("directEntry"); // the character given to the look-up as it is
-    QTest::addColumn<int>("queryEntry");  // the character as a one-character query
+    QTest::addColumn<int>("queryEntry"); // the character as a one-character query
 
     QTest::newRow("U+0040 below A") << u"\u0040"_s << 0 << 0;
     QTest::newRow("A") << u"A"_s << 1 << 1;
@@ -250,10 +245,7 @@ void tst_Search::windowedSearch()
 
     const WordIndex index = makeIndex({
         u"1 МАЯ‰1"_s, // 0..4: entry 0
-        u"-‰2"_s,
-        u"'‰3"_s,
-        u"-ÀLA‰4"_s,
-        u"ÜBER‰5"_s,
+        u"-‰2"_s, u"'‰3"_s, u"-ÀLA‰4"_s, u"ÜBER‰5"_s,
         u"ALA‰6"_s, // 5..6: A
         u"ÀLA‰7"_s,
         u"ТОМ‰8"_s, // 7..8: Т
@@ -292,8 +284,7 @@ void tst_Search::rangeOutsideIndex_data()
     QTest::newRow("last below first, negative") << -1 << -3 << u"аб"_s << -1 << u""_s;
     QTest::newRow("widest range") << int(INT32_MIN) << int(INT32_MAX) << u"аб"_s << -1
                                   << u"List index out of bounds (-2147483648)"_s;
-    QTest::newRow("range up to INT32_MAX") << 0 << int(INT32_MAX) << u"ад"_s << -1
-                                           << u"List index out of bounds (3)"_s;
+    QTest::newRow("range up to INT32_MAX") << 0 << int(INT32_MAX) << u"ад"_s << -1 << u"List index out of bounds (3)"_s;
 }
 
 void tst_Search::rangeOutsideIndex()

@@ -54,10 +54,7 @@ struct GridFixture
     }
 
     // Where a row stands in the viewport, in rows from the top edge.
-    int shownAt(int row) const
-    {
-        return grid.visualRect(grid.model()->index(row, 0)).top() / TStringGrid::kRowPitch;
-    }
+    int shownAt(int row) const { return grid.visualRect(grid.model()->index(row, 0)).top() / TStringGrid::kRowPitch; }
 
     struct Call
     {
@@ -91,9 +88,9 @@ void perform(TStringGrid &grid, const QString &action)
     const QString &kind = parts.at(0);
     if (kind == u"key" || kind == u"ctrl") {
         static const QHash<QString, Qt::Key> keys{
-            {u"Up"_s, Qt::Key_Up},     {u"Down"_s, Qt::Key_Down},         {u"PgUp"_s, Qt::Key_PageUp},
+            {u"Up"_s, Qt::Key_Up},         {u"Down"_s, Qt::Key_Down}, {u"PgUp"_s, Qt::Key_PageUp},
             {u"PgDn"_s, Qt::Key_PageDown}, {u"Home"_s, Qt::Key_Home}, {u"End"_s, Qt::Key_End},
-            {u"Tab"_s, Qt::Key_Tab},   {u"Left"_s, Qt::Key_Left},        {u"Right"_s, Qt::Key_Right},
+            {u"Tab"_s, Qt::Key_Tab},       {u"Left"_s, Qt::Key_Left}, {u"Right"_s, Qt::Key_Right},
         };
         QVERIFY2(keys.contains(parts.at(1)), qPrintable(action));
         QTest::keyClick(&grid, keys.value(parts.at(1)), kind == u"ctrl" ? Qt::ControlModifier : Qt::NoModifier);
@@ -236,8 +233,7 @@ void TestStringGrid::setRow_data()
     QTest::newRow("one past the last") << 5 << 100 << false << u"Grid index out of range"_s << 5 << 0;
     QTest::newRow("negative") << 5 << -1 << false << u"Grid index out of range"_s << 5 << 0;
     QTest::newRow("far out") << 5 << 1'000'000 << false << u"Grid index out of range"_s << 5 << 0;
-    QTest::newRow("throwing handler keeps the row") << 5 << 40 << true << u"ошибка отображения данных"_s << 5
-                                                    << 1;
+    QTest::newRow("throwing handler keeps the row") << 5 << 40 << true << u"ошибка отображения данных"_s << 5 << 1;
 }
 
 void TestStringGrid::setRow()
@@ -329,8 +325,7 @@ void TestStringGrid::setRowCount_data()
     QTest::newRow("growing: row stays") << 50 << 1000 << false << 1000 << 50 << QList<int>{};
     QTest::newRow("shrinking above the row: row stays") << 50 << 60 << false << 60 << 50 << QList<int>{};
     QTest::newRow("shrinking to the row: row stays") << 50 << 51 << false << 51 << 50 << QList<int>{};
-    QTest::newRow("shrinking past the row: handler for new last") << 50 << 10 << false << 10 << 9
-                                                                   << QList<int>{9};
+    QTest::newRow("shrinking past the row: handler for new last") << 50 << 10 << false << 10 << 9 << QList<int>{9};
     QTest::newRow("zero counts as one") << 50 << 0 << false << 1 << 0 << QList<int>{0};
     QTest::newRow("negative counts as one") << 50 << -7 << false << 1 << 0 << QList<int>{0};
     QTest::newRow("throwing handler keeps the count") << 50 << 10 << true << 100 << 50 << QList<int>{9};

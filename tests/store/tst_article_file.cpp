@@ -286,8 +286,7 @@ void tst_ArticleFile::openFailure_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("missing file") << u"missing.uvs"_s << QByteArray() << u"EMMFError"_s
-                                  << u"Ошибка открытия файла"_s;
+    QTest::newRow("missing file") << u"missing.uvs"_s << QByteArray() << u"EMMFError"_s << u"Ошибка открытия файла"_s;
     QTest::newRow("a folder") << u"."_s << QByteArray() << u"EMMFError"_s << u"Ошибка открытия файла"_s;
     QTest::newRow("empty file") << u"glossa.uvs"_s << QByteArray("") << u"Exception"_s
                                 << u"Объект отображения не создан"_s;
@@ -357,8 +356,7 @@ void tst_ArticleFile::nonIntegerEndOffset_passesConversionError_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("own end offset") << QStringList{u"10"_s, u"20x"_s} << 1
-                                    << u"''20x'' is not a valid integer value"_s;
+    QTest::newRow("own end offset") << QStringList{u"10"_s, u"20x"_s} << 1 << u"''20x'' is not a valid integer value"_s;
     QTest::newRow("previous end offset") << QStringList{u"zehn"_s, u"20"_s} << 1
                                          << u"''zehn'' is not a valid integer value"_s;
     QTest::newRow("entry 0, empty") << QStringList{QString()} << 0 << u"'''' is not a valid integer value"_s;
@@ -391,37 +389,34 @@ void tst_ArticleFile::damagedSets_data()
     QTest::addColumn<QStringList>("offsets"); // what the word index says
     QTest::addColumn<int>("entry");
     QTest::addColumn<qint64>("truncateTo"); // -1: the file stays as opened
-    QTest::addColumn<QString>("error");     // empty: the read succeeds
-    QTest::addColumn<qint64>("textEnd");    // where the text read ends
+    QTest::addColumn<QString>("error"); // empty: the read succeeds
+    QTest::addColumn<qint64>("textEnd"); // where the text read ends
 
     const QList<qint64> small{20, 40};
     const QString changed = u"Файл статей изменился после открытия словаря"_s;
 
-    QTest::newRow("end offset past the file") << small << 42ll << QStringList{u"20"_s, u"1000000"_s} << 1
-                                              << -1ll << badOffset(1) << 0ll;
-    QTest::newRow("terminator past the end") << small << 42ll << QStringList{u"20"_s, u"42"_s} << 1 << -1ll
-                                             << badOffset(1) << 0ll;
-    QTest::newRow("odd end offset") << small << 42ll << QStringList{u"21"_s} << 0 << -1ll << badOffset(0)
-                                    << 0ll;
-    QTest::newRow("odd start offset") << small << 42ll << QStringList{u"21"_s, u"40"_s} << 1 << -1ll
-                                      << badOffset(1) << 0ll;
-    QTest::newRow("decreasing offsets") << small << 42ll << QStringList{u"40"_s, u"20"_s} << 1 << -1ll
-                                        << badOffset(1) << 0ll;
-    QTest::newRow("equal offsets") << small << 42ll << QStringList{u"20"_s, u"20"_s} << 1 << -1ll
-                                   << badOffset(1) << 0ll;
-    QTest::newRow("end offset 0: text would start past it") << small << 42ll << QStringList{u"0"_s} << 0
-                                                            << -1ll << badOffset(0) << 0ll;
-    QTest::newRow("negative end offset") << small << 42ll << QStringList{u"-4"_s} << 0 << -1ll
-                                         << badOffset(0) << 0ll;
-    QTest::newRow("negative start offset") << small << 42ll << QStringList{u"-2"_s, u"20"_s} << 1 << -1ll
-                                           << badOffset(1) << 0ll;
-    QTest::newRow("huge end offset") << small << 42ll << QStringList{u"2147483647"_s} << 0 << -1ll
-                                     << badOffset(0) << 0ll;
-    QTest::newRow("huge even end offset") << small << 42ll << QStringList{u"2147483646"_s} << 0 << -1ll
-                                          << badOffset(0) << 0ll;
-    QTest::newRow("huge start, lowest end") << small << 42ll
-                                            << QStringList{u"2147483646"_s, u"-2147483648"_s} << 1 << -1ll
-                                            << badOffset(1) << 0ll;
+    QTest::newRow("end offset past the file")
+        << small << 42ll << QStringList{u"20"_s, u"1000000"_s} << 1 << -1ll << badOffset(1) << 0ll;
+    QTest::newRow("terminator past the end")
+        << small << 42ll << QStringList{u"20"_s, u"42"_s} << 1 << -1ll << badOffset(1) << 0ll;
+    QTest::newRow("odd end offset") << small << 42ll << QStringList{u"21"_s} << 0 << -1ll << badOffset(0) << 0ll;
+    QTest::newRow("odd start offset") << small << 42ll << QStringList{u"21"_s, u"40"_s} << 1 << -1ll << badOffset(1)
+                                      << 0ll;
+    QTest::newRow("decreasing offsets") << small << 42ll << QStringList{u"40"_s, u"20"_s} << 1 << -1ll << badOffset(1)
+                                        << 0ll;
+    QTest::newRow("equal offsets") << small << 42ll << QStringList{u"20"_s, u"20"_s} << 1 << -1ll << badOffset(1)
+                                   << 0ll;
+    QTest::newRow("end offset 0: text would start past it")
+        << small << 42ll << QStringList{u"0"_s} << 0 << -1ll << badOffset(0) << 0ll;
+    QTest::newRow("negative end offset") << small << 42ll << QStringList{u"-4"_s} << 0 << -1ll << badOffset(0) << 0ll;
+    QTest::newRow("negative start offset")
+        << small << 42ll << QStringList{u"-2"_s, u"20"_s} << 1 << -1ll << badOffset(1) << 0ll;
+    QTest::newRow("huge end offset") << small << 42ll << QStringList{u"2147483647"_s} << 0 << -1ll << badOffset(0)
+                                     << 0ll;
+    QTest::newRow("huge even end offset")
+        << small << 42ll << QStringList{u"2147483646"_s} << 0 << -1ll << badOffset(0) << 0ll;
+    QTest::newRow("huge start, lowest end")
+        << small << 42ll << QStringList{u"2147483646"_s, u"-2147483648"_s} << 1 << -1ll << badOffset(1) << 0ll;
     QTest::newRow("no terminator: text to the end of the file")
         << QList<qint64>{} << 42ll << QStringList{u"40"_s} << 0 << -1ll << QString() << 42ll;
     QTest::newRow("no terminator, odd file size: whole units only")

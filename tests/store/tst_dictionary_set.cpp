@@ -87,10 +87,9 @@ void TestDictionarySet::requiredFilesPresent_data()
     QTest::newRow("no word index") << QStringList{u"glossa.uvs"_s, u"glossa.dvc"_s} << QStringList() << false;
     QTest::newRow("no article file") << QStringList{u"glossa.ogl"_s} << QStringList() << false;
     QTest::newRow("neither") << QStringList() << QStringList() << false;
-    QTest::newRow("article file is a directory") << QStringList{u"glossa.ogl"_s} << QStringList{u"glossa.uvs"_s}
-                                                 << false;
-    QTest::newRow("word index is a directory") << QStringList{u"glossa.uvs"_s} << QStringList{u"glossa.ogl"_s}
-                                               << false;
+    QTest::newRow("article file is a directory")
+        << QStringList{u"glossa.ogl"_s} << QStringList{u"glossa.uvs"_s} << false;
+    QTest::newRow("word index is a directory") << QStringList{u"glossa.uvs"_s} << QStringList{u"glossa.ogl"_s} << false;
     QTest::newRow("letter index directory does not matter")
         << QStringList{u"glossa.ogl"_s, u"glossa.uvs"_s} << QStringList{u"glossa.dvc"_s} << true;
 }

@@ -192,15 +192,15 @@ void tst_SetWriter::letterIndex_rangesFollowKeyLetters()
 {
     QTemporaryDir tmp;
     const std::vector<SetEntry> entries = {
-        {u"ТОРТ"_s, u"ТОРТ"_s}, {u"-ТО"_s, u"-ТО"_s},     {u"ЁЛКА"_s, u"ЁЛКА"_s}, {u"ЕЛЬ"_s, u"ЕЛЬ"_s},
-        {u"АРБУЗ"_s, u"АРБУЗ"_s}, {u"DVD"_s, u"DVD"_s}, {u"123"_s, u"123"_s},   {u"ЁЖ"_s, u"ЁЖ"_s},
-        {u"-ТОРТ"_s, u"x"_s},
+        {u"ТОРТ"_s, u"ТОРТ"_s}, {u"-ТО"_s, u"-ТО"_s},     {u"ЁЛКА"_s, u"ЁЛКА"_s},
+        {u"ЕЛЬ"_s, u"ЕЛЬ"_s},   {u"АРБУЗ"_s, u"АРБУЗ"_s}, {u"DVD"_s, u"DVD"_s},
+        {u"123"_s, u"123"_s},   {u"ЁЖ"_s, u"ЁЖ"_s},       {u"-ТОРТ"_s, u"x"_s},
     };
     writeDictionarySet(tmp.path(), u"glossa"_s, entries, SetWriterOptions{WordIndexEncoding::Utf16, true});
 
     // Stable within a key letter; Ё-initials in Е's run, hyphen-initials in their letter's.
-    const QStringList order = {u"123"_s, u"DVD"_s, u"АРБУЗ"_s, u"ЁЛКА"_s, u"ЕЛЬ"_s, u"ЁЖ"_s,
-                               u"ТОРТ"_s, u"-ТО"_s, u"-ТОРТ"_s};
+    const QStringList order = {u"123"_s, u"DVD"_s,  u"АРБУЗ"_s, u"ЁЛКА"_s, u"ЕЛЬ"_s,
+                               u"ЁЖ"_s,  u"ТОРТ"_s, u"-ТО"_s,   u"-ТОРТ"_s};
     QCOMPARE(readSet(tmp.path()).headwords, order);
 
     LetterIndex letters;
@@ -241,18 +241,18 @@ void tst_SetWriter::add_rejects_data()
                                     << u"Entry 0 \"ДОМ<U+000A>\": the headword contains a line break"_s;
     QTest::newRow("U+0000 in headword") << utf16 << u"ДО"_s + QChar(0) + u"М"_s << u"x"_s
                                         << u"Entry 0 \"ДО<U+0000>М\": the headword contains the character U+0000"_s;
-    QTest::newRow("separator in headword") << utf16 << u"А‰Б"_s << u"x"_s
-                                           << u"Entry 0 \"А‰Б\": the headword contains the separator ‰ (U+2030)"_s;
+    QTest::newRow("separator in headword")
+        << utf16 << u"А‰Б"_s << u"x"_s << u"Entry 0 \"А‰Б\": the headword contains the separator ‰ (U+2030)"_s;
     QTest::newRow("unpaired surrogate, utf-8") << WordIndexEncoding::Utf8 << u"А"_s + QChar(0xD800) << u"x"_s
                                                << u"the headword contains an unpaired surrogate (U+D800)"_s;
     QTest::newRow("greek in windows-1251") << cp1251 << u"ΑΛΦΑ"_s << u"x"_s
                                            << u"Entry 0 \"ΑΛΦΑ\": the headword contains \"Α\" (U+0391), which "
                                               "Windows-1251 cannot hold"_s;
     QTest::newRow("emoji in windows-1251") << cp1251 << u"A\U0001F600"_s << u"x"_s << u"Windows-1251 cannot hold"_s;
-    QTest::newRow("windows-1251 line read as UTF-16 mark") << cp1251 << u"яюшка"_s << u"x"_s
-                                                           << u"would be read as one with a byte-order mark"_s;
-    QTest::newRow("windows-1251 line read as UTF-8 mark") << cp1251 << u"п»ї"_s << u"x"_s
-                                                          << u"would be read as one with a byte-order mark"_s;
+    QTest::newRow("windows-1251 line read as UTF-16 mark")
+        << cp1251 << u"яюшка"_s << u"x"_s << u"would be read as one with a byte-order mark"_s;
+    QTest::newRow("windows-1251 line read as UTF-8 mark")
+        << cp1251 << u"п»ї"_s << u"x"_s << u"would be read as one with a byte-order mark"_s;
     QTest::newRow("U+0000 in article") << utf16 << u"ДОМ"_s << u"ДОМ"_s + QChar(0) + u"хвост"_s
                                        << u"Entry 0 \"ДОМ\": the article contains the character U+0000 at position 3"_s;
 }
@@ -326,7 +326,8 @@ void tst_SetWriter::keyLetterOutOfRun_isRefused()
 void tst_SetWriter::failingAdd_leavesExistingSetUntouched()
 {
     QTemporaryDir tmp;
-    writeDictionarySet(tmp.path(), u"glossa"_s, sampleEntries(), SetWriterOptions{WordIndexEncoding::Windows1251, true});
+    writeDictionarySet(tmp.path(), u"glossa"_s, sampleEntries(),
+                       SetWriterOptions{WordIndexEncoding::Windows1251, true});
     const auto before = snapshot(tmp.path());
     QCOMPARE(before.size(), size_t(3));
 
@@ -357,7 +358,8 @@ void tst_SetWriter::setWithoutLetterIndex_removesStaleLetterIndex()
     QTemporaryDir tmp;
     writeDictionarySet(tmp.path(), u"glossa"_s, sampleEntries(), SetWriterOptions{WordIndexEncoding::Utf16, true});
     QVERIFY(QFile::exists(tmp.filePath(u"glossa.dvc"_s)));
-    writeDictionarySet(tmp.path(), u"glossa"_s, {{u"ОДНО"_s, u"ОДНО"_s}}, SetWriterOptions{WordIndexEncoding::Utf16, false});
+    writeDictionarySet(tmp.path(), u"glossa"_s, {{u"ОДНО"_s, u"ОДНО"_s}},
+                       SetWriterOptions{WordIndexEncoding::Utf16, false});
     QVERIFY(!QFile::exists(tmp.filePath(u"glossa.dvc"_s)));
     QCOMPARE(readSet(tmp.path()).headwords, QStringList{u"ОДНО"_s});
 

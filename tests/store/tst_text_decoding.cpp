@@ -31,8 +31,7 @@ void TestTextDecoding::decodeText_data()
     QTest::newRow("utf16be odd last byte ignored") << QByteArray("\xFE\xFF\x00\x41\x00", 5) << u"A"_s;
     QTest::newRow("utf16le mark only") << QByteArray("\xFF\xFE", 2) << QString();
     QTest::newRow("utf16le keeps a second mark") << QByteArray("\xFF\xFE\xFF\xFE\x41\x00", 6) << u"\uFEFFA"_s;
-    QTest::newRow("utf16le keeps U+0000") << QByteArray("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8)
-                                          << u"A\0B"_s;
+    QTest::newRow("utf16le keeps U+0000") << QByteArray("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8) << u"A\0B"_s;
     QTest::newRow("utf8 with mark") << QByteArray("\xEF\xBB\xBF\xD0\x90\xE2\x80\xB0\x31") << u"А‰1"_s;
     QTest::newRow("utf8 mark only") << QByteArray("\xEF\xBB\xBF") << QString();
     QTest::newRow("utf8 keeps a second mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\x41") << u"\uFEFFA"_s;
@@ -66,7 +65,9 @@ void TestTextDecoding::encodeAnsi_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("empty") << QString() << QByteArray();
-    QTest::newRow("headword and offset") << u"АБАЖУР‰1234"_s << QByteArray("\xC0\xC1\xC0\xC6\xD3\xD0\x89" "1234");
+    QTest::newRow("headword and offset") << u"АБАЖУР‰1234"_s
+                                         << QByteArray("\xC0\xC1\xC0\xC6\xD3\xD0\x89"
+                                                       "1234");
     QTest::newRow("yo") << u"Ёё"_s << QByteArray("\xA8\xB8");
     QTest::newRow("cjk becomes ?") << u"a\u4E00b"_s << QByteArray("a?b");
     QTest::newRow("latin accent 1251 lacks") << u"\u00C0"_s << QByteArray("?");
@@ -118,8 +119,7 @@ void TestTextDecoding::cutLines_data()
     QTest::newRow("U+0000 between CR and LF") << u"a\r\0\nb"_s << QStringList{u"a"_s};
     QTest::newRow("other controls stay") << u"a\tb\x0B\x0C"_s << QStringList{u"a\tb\x0B\x0C"_s};
     QTest::newRow("U+2028 is no break") << u"a\u2028b\u0085c"_s << QStringList{u"a\u2028b\u0085c"_s};
-    QTest::newRow("entries") << u"АБАЖУР‰1234\r\nА‰Б‰12\r\n"_s
-                             << QStringList{u"АБАЖУР‰1234"_s, u"А‰Б‰12"_s};
+    QTest::newRow("entries") << u"АБАЖУР‰1234\r\nА‰Б‰12\r\n"_s << QStringList{u"АБАЖУР‰1234"_s, u"А‰Б‰12"_s};
 }
 
 void TestTextDecoding::cutLines()

@@ -93,8 +93,8 @@ void TestWordIndex::entryParts_data()
                                     << u"'''' is not a valid integer value"_s;
     QTest::newRow("spaces kept in headword") << u"ПО ХОДУ‰ 77"_s << u"ПО ХОДУ"_s << u" 77"_s << true << 77 << QString();
     QTest::newRow("hex offset") << u"-ТО‰$1F"_s << u"-ТО"_s << u"$1F"_s << true << 31 << QString();
-    QTest::newRow("trailing space fails") << u"А‰12 "_s << u"А"_s << u"12 "_s << false << 0
-                                          << u"''12 '' is not a valid integer value"_s;
+    QTest::newRow("trailing space fails")
+        << u"А‰12 "_s << u"А"_s << u"12 "_s << false << 0 << u"''12 '' is not a valid integer value"_s;
     QTest::newRow("apostrophes in the value are not doubled")
         << u"А‰1'2"_s << u"А"_s << u"1'2"_s << false << 0 << u"''1'2'' is not a valid integer value"_s;
 }
@@ -291,10 +291,23 @@ void TestWordIndex::loadFromFile_trailingBreaks_data()
 
     QTest::newRow("empty file") << QByteArray() << 0;
     QTest::newRow("utf16 mark only") << QByteArray("\xFF\xFE") << 0;
-    QTest::newRow("no final break") << QByteArray("A\x89" "1\r\nB\x89" "2") << 2;
-    QTest::newRow("one final CR LF") << QByteArray("A\x89" "1\r\nB\x89" "2\r\n") << 2;
-    QTest::newRow("two final CR LF") << QByteArray("A\x89" "1\r\nB\x89" "2\r\n\r\n") << 3;
-    QTest::newRow("U+0000 ends the entries") << QByteArray("A\x89" "1\r\n\0B\x89" "2\r\n", 11) << 1;
+    QTest::newRow("no final break") << QByteArray("A\x89"
+                                                  "1\r\nB\x89"
+                                                  "2")
+                                    << 2;
+    QTest::newRow("one final CR LF") << QByteArray("A\x89"
+                                                   "1\r\nB\x89"
+                                                   "2\r\n")
+                                     << 2;
+    QTest::newRow("two final CR LF") << QByteArray("A\x89"
+                                                   "1\r\nB\x89"
+                                                   "2\r\n\r\n")
+                                     << 3;
+    QTest::newRow("U+0000 ends the entries") << QByteArray("A\x89"
+                                                           "1\r\n\0B\x89"
+                                                           "2\r\n",
+                                                           11)
+                                             << 1;
 }
 
 void TestWordIndex::loadFromFile_trailingBreaks()

@@ -77,21 +77,21 @@ void tst_Mkset::parse_data()
     QTest::addColumn<QList<int>>("lines");
 
     QTest::newRow("comments and blank lines before the first entry")
-        << QByteArray("# a comment\n\n#another\n   \n@ ДОМ\nДОМ, здание.\n")
-        << QStringList{u"ДОМ"_s} << QStringList{u"ДОМ, здание."_s} << QList<int>{5};
+        << QByteArray("# a comment\n\n#another\n   \n@ ДОМ\nДОМ, здание.\n") << QStringList{u"ДОМ"_s}
+        << QStringList{u"ДОМ, здание."_s} << QList<int>{5};
     QTest::newRow("multi-line article, trailing blank lines dropped")
         << QByteArray("@ ДОМ\nДОМ, -а,\n\n<i>м.</i> здание\n\n  \n@ ДОМА\nДОМА, нареч.")
         << QStringList{u"ДОМ"_s, u"ДОМА"_s} << QStringList{u"ДОМ, -а,\n\n<i>м.</i> здание"_s, u"ДОМА, нареч."_s}
         << QList<int>{1, 7};
     QTest::newRow("CR LF line ends and a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF# c\r\n@ ЁЖ\r\nЁЖ, ежа\r\nвторая\r\n")
-        << QStringList{u"ЁЖ"_s} << QStringList{u"ЁЖ, ежа\nвторая"_s} << QList<int>{2};
+        << QByteArray("\xEF\xBB\xBF# c\r\n@ ЁЖ\r\nЁЖ, ежа\r\nвторая\r\n") << QStringList{u"ЁЖ"_s}
+        << QStringList{u"ЁЖ, ежа\nвторая"_s} << QList<int>{2};
     QTest::newRow("inside an article, # and @ without a blank are text")
-        << QByteArray("@ -ТО\n# not a comment\n@ТО is text\n")
-        << QStringList{u"-ТО"_s} << QStringList{u"# not a comment\n@ТО is text"_s} << QList<int>{1};
-    QTest::newRow("headword trimmed, empty article") << QByteArray("@   HTML  \n@ IT\nIT")
-                                                   << QStringList{u"HTML"_s, u"IT"_s} << QStringList{QString(), u"IT"_s}
-                                                   << QList<int>{1, 2};
+        << QByteArray("@ -ТО\n# not a comment\n@ТО is text\n") << QStringList{u"-ТО"_s}
+        << QStringList{u"# not a comment\n@ТО is text"_s} << QList<int>{1};
+    QTest::newRow("headword trimmed, empty article")
+        << QByteArray("@   HTML  \n@ IT\nIT") << QStringList{u"HTML"_s, u"IT"_s} << QStringList{QString(), u"IT"_s}
+        << QList<int>{1, 2};
     QTest::newRow("no entries") << QByteArray("# only a comment\n") << QStringList{} << QStringList{} << QList<int>{};
 }
 
@@ -126,10 +126,10 @@ void tst_Mkset::parseErrors_data()
     QTest::newRow("lone @") << QByteArray("# c\n@\n") << u"src.txt:2: the entry has no headword"_s;
     QTest::newRow("blank headword") << QByteArray("@ \t \n") << u"src.txt:1: the entry has no headword"_s;
     QTest::newRow("invalid UTF-8") << QByteArray("@ А\nА\n\xC0\xC1\n") << u"src.txt:3: the line is not valid UTF-8"_s;
-    QTest::newRow("separator in headword") << QByteArray("@ А\nА\n@ Б‰В\n")
-                                           << u"src.txt:3: the headword contains the separator"_s;
-    QTest::newRow("lone CR inside a headword") << QByteArray("@ А\rБ\n")
-                                               << u"src.txt:1: the headword contains a line break"_s;
+    QTest::newRow("separator in headword")
+        << QByteArray("@ А\nА\n@ Б‰В\n") << u"src.txt:3: the headword contains the separator"_s;
+    QTest::newRow("lone CR inside a headword")
+        << QByteArray("@ А\rБ\n") << u"src.txt:1: the headword contains a line break"_s;
     QTest::newRow("U+0000 in article") << QByteArray("@ А\nА\nБ\0В\n", 14)
                                        << u"src.txt:3: the article contains the character U+0000"_s;
 }
@@ -157,11 +157,13 @@ void tst_Mkset::tool_writesSet_data()
     const QStringList keyOrder = {u"DVD"_s, u"ДОМ"_s, u"ЁЛКА"_s, u"-ТО"_s, u"ЯБЛОКО"_s};
     QTest::newRow("default") << QStringList{} << QByteArray("\xDF\xC1", 2) << false << fileOrder;
     QTest::newRow("utf8, letter index") << QStringList{u"--encoding"_s, u"utf8"_s, u"--letter-index"_s}
-                                        << QByteArray("\xEF\xBB\xBF" "DVD") << true << keyOrder;
+                                        << QByteArray("\xEF\xBB\xBF"
+                                                      "DVD")
+                                        << true << keyOrder;
     QTest::newRow("utf16") << QStringList{u"--encoding=utf16"_s} << QByteArray("\xFF\xFE\x2F\x04", 4) << false
                            << fileOrder;
-    QTest::newRow("cp1251, letter index") << QStringList{u"--letter-index"_s, u"--encoding"_s, u"cp1251"_s}
-                                          << QByteArray("DVD\x89") << true << keyOrder;
+    QTest::newRow("cp1251, letter index")
+        << QStringList{u"--letter-index"_s, u"--encoding"_s, u"cp1251"_s} << QByteArray("DVD\x89") << true << keyOrder;
 }
 
 void tst_Mkset::tool_writesSet()
@@ -173,8 +175,9 @@ void tst_Mkset::tool_writesSet()
 
     QTemporaryDir tmp;
     const QString source = tmp.filePath(u"src.txt"_s);
-    QVERIFY(writeFile(source, "# sample\n@ ЯБЛОКО\nЯБЛОКО, плод.\n@ DVD\nDVD, диск.\n@ ЁЛКА\nЁЛКА, дерево.\n"
-                              "@ -ТО\n-ТО, частица.\n@ ДОМ\nДОМ, здание.\n<b>вторая</b>\n"));
+    QVERIFY(writeFile(source,
+                      "# sample\n@ ЯБЛОКО\nЯБЛОКО, плод.\n@ DVD\nDVD, диск.\n@ ЁЛКА\nЁЛКА, дерево.\n"
+                      "@ -ТО\n-ТО, частица.\n@ ДОМ\nДОМ, здание.\n<b>вторая</b>\n"));
     const QString folder = tmp.filePath(u"out"_s);
 
     const Run run = mkset(options + QStringList{source, folder, u"dict"_s});
@@ -221,13 +224,13 @@ void tst_Mkset::tool_errors_data()
 
     QTest::newRow("missing source") << QStringList{u"nonexistent.txt"_s, u"out"_s} << QByteArray()
                                     << u"Cannot open file \"nonexistent.txt\""_s;
-    QTest::newRow("source error names file and line") << QStringList{u"SRC"_s, u"out"_s} << QByteArray("x\n@ А\n")
-                                                      << u"src.txt:1: text before the first entry"_s;
+    QTest::newRow("source error names file and line")
+        << QStringList{u"SRC"_s, u"out"_s} << QByteArray("x\n@ А\n") << u"src.txt:1: text before the first entry"_s;
     QTest::newRow("no entries") << QStringList{u"SRC"_s, u"out"_s} << QByteArray("# c\n") << u"no entries"_s;
     QTest::newRow("unknown encoding") << QStringList{u"--encoding"_s, u"koi8"_s, u"SRC"_s, u"out"_s}
                                       << QByteArray("@ А\n") << u"unknown encoding \"koi8\""_s;
-    QTest::newRow("missing encoding value") << QStringList{u"SRC"_s, u"out"_s, u"--encoding"_s}
-                                            << QByteArray("@ А\n") << u"--encoding needs a value"_s;
+    QTest::newRow("missing encoding value")
+        << QStringList{u"SRC"_s, u"out"_s, u"--encoding"_s} << QByteArray("@ А\n") << u"--encoding needs a value"_s;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, u"SRC"_s, u"out"_s} << QByteArray("@ А\n")
                                     << u"unknown option \"--fast\""_s;
     QTest::newRow("too few arguments") << QStringList{u"SRC"_s} << QByteArray("@ А\n") << u"expected <source.txt>"_s;

@@ -133,13 +133,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("escape") << u"escape"_s << u"a<b>&\"c\""_s << u"a&lt;b&gt;&amp;&quot;c&quot;"_s;
         QTest::newRow("plain text breaks") << u"plain"_s << u"a\r\nb\nc<"_s << u"a<br>b<br>c&lt;"_s;
-        QTest::newRow("script dropped") << u"sanitize"_s << u"<b>x</b><script>alert(1)</script>y"_s
-                                        << u"<b>x</b>y"_s;
+        QTest::newRow("script dropped") << u"sanitize"_s << u"<b>x</b><script>alert(1)</script>y"_s << u"<b>x</b>y"_s;
         QTest::newRow("unclosed script drops the rest") << u"sanitize"_s << u"x<SCRIPT>evil"_s << u"x"_s;
-        QTest::newRow("event handler dropped") << u"sanitize"_s << u"<img src=x onerror=\"f()\">"_s
-                                               << u"<img src=\"x\">"_s;
-        QTest::newRow("javascript address dropped") << u"sanitize"_s << u"<a href=\" javascript:f()\">k</a>"_s
-                                                    << u"<a>k</a>"_s;
+        QTest::newRow("event handler dropped")
+            << u"sanitize"_s << u"<img src=x onerror=\"f()\">"_s << u"<img src=\"x\">"_s;
+        QTest::newRow("javascript address dropped")
+            << u"sanitize"_s << u"<a href=\" javascript:f()\">k</a>"_s << u"<a>k</a>"_s;
         QTest::newRow("iframe dropped, text kept") << u"sanitize"_s << u"<iframe src=a>t</iframe>"_s << u"t"_s;
         QTest::newRow("stray angle escaped") << u"sanitize"_s << u"a < b > c"_s << u"a &lt; b &gt; c"_s;
         QTest::newRow("comment dropped") << u"sanitize"_s << u"a<!-- x -->b"_s << u"ab"_s;
@@ -184,13 +183,15 @@ private Q_SLOTS:
         QCOMPARE(entries[1].headword, u"жилище"_s);
         QCOMPARE(entries[2].headword, u"кот"_s);
         const QString &body = entries[0].body;
-        QCOMPARE(body, u"<div style=\"margin-left:1em\"><b>сущ.</b> <i>м.</i> <span style=\"color:red\">дом</span> [1] "
-                       u"a&lt;b &amp;</div>"
-                       u"<div style=\"margin-left:2em\"><span style=\"color:#666666\">~ и \\</span> перевод x "
-                       u"<u>изба</u></div>"_s);
+        QCOMPARE(body,
+                 u"<div style=\"margin-left:1em\"><b>сущ.</b> <i>м.</i> <span style=\"color:red\">дом</span> [1] "
+                 u"a&lt;b &amp;</div>"
+                 u"<div style=\"margin-left:2em\"><span style=\"color:#666666\">~ и \\</span> перевод x "
+                 u"<u>изба</u></div>"_s);
         // Alternative headwords share the card; ~ stands for each one's own headword.
         QVERIFY(entries[1].body.contains(u"<span style=\"color:red\">жилище</span>"_s));
-        QCOMPARE(entries[2].body, u"<div><i style=\"color:green\">м.</i> <span style=\"color:green\">зверь</span></div>"_s);
+        QCOMPARE(entries[2].body,
+                 u"<div><i style=\"color:green\">м.</i> <span style=\"color:green\">зверь</span></div>"_s);
     }
 
     void dslTagsSpanningLines_areClosedAndReopened()
@@ -200,8 +201,9 @@ private Q_SLOTS:
         writeFile(path, "a\n\t[b]one\n\ttwo[/b] [c #12ab]x[/c] [c red\"><script>]y[/c]\n");
         const QList<Entry> entries = readAll(SourceFormat::Dsl, path, dir.path());
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries[0].body, u"<div><b>one</b></div><div><b>two</b> <span style=\"color:#12ab\">x</span> "
-                                  u"<span style=\"color:green\">y</span></div>"_s);
+        QCOMPARE(entries[0].body,
+                 u"<div><b>one</b></div><div><b>two</b> <span style=\"color:#12ab\">x</span> "
+                 u"<span style=\"color:green\">y</span></div>"_s);
     }
 
     void starDict_data()
@@ -210,16 +212,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("dict");
         QTest::addColumn<bool>("compressed");
         QTest::addColumn<QString>("firstBody");
-        QTest::newRow("sametypesequence m") << QByteArray("m") << QByteArray("a<b\nline2") << false
-                                            << u"<div>a&lt;b<br>line2</div>"_s;
-        QTest::newRow("sametypesequence tm") << QByteArray("tm") << QByteArray("dom\0house", 9) << false
-                                             << u"<div>[dom]<br>house</div>"_s;
+        QTest::newRow("sametypesequence m")
+            << QByteArray("m") << QByteArray("a<b\nline2") << false << u"<div>a&lt;b<br>line2</div>"_s;
+        QTest::newRow("sametypesequence tm")
+            << QByteArray("tm") << QByteArray("dom\0house", 9) << false << u"<div>[dom]<br>house</div>"_s;
         QTest::newRow("typed fields") << QByteArray() << QByteArray("mtext\0h<i>x</i><script>bad()</script>\0", 38)
                                       << false << u"<div>text<br><i>x</i></div>"_s;
-        QTest::newRow("typed with binary") << QByteArray()
-                                           << QByteArray("W\0\0\0\2zzmok\0", 11) << false << u"<div>ok</div>"_s;
-        QTest::newRow("dict.dz") << QByteArray("h") << QByteArray("<b>bold</b>") << true
-                                 << u"<div><b>bold</b></div>"_s;
+        QTest::newRow("typed with binary")
+            << QByteArray() << QByteArray("W\0\0\0\2zzmok\0", 11) << false << u"<div>ok</div>"_s;
+        QTest::newRow("dict.dz") << QByteArray("h") << QByteArray("<b>bold</b>") << true << u"<div><b>bold</b></div>"_s;
     }
     void starDict()
     {
@@ -229,8 +230,8 @@ private Q_SLOTS:
         QFETCH(QString, firstBody);
         QTemporaryDir dir;
         const QByteArray second = sameTypes.isEmpty() ? QByteArray("mzweite\0", 8)
-            : sameTypes.size() == 2                     ? QByteArray("x\0zweite", 8)
-                                                        : QByteArray("zweite");
+            : sameTypes.size() == 2                   ? QByteArray("x\0zweite", 8)
+                                                      : QByteArray("zweite");
         const QByteArray data = dict + second;
         const QByteArray idx = idxEntry(u"дом"_s, 0, uint32_t(dict.size()))
             + idxEntry(u"второй"_s, uint32_t(dict.size()), uint32_t(second.size()));
@@ -253,7 +254,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QByteArray idx = u"слово"_s.toUtf8() + QByteArray(1, '\0') + be32(0) + be32(0) + be32(4);
-        writeFile(dir.filePath(u"d.ifo"_s), ifo(1, idx.size(), "version=3.0.0\nidxoffsetbits=64\nsametypesequence=m\n"));
+        writeFile(dir.filePath(u"d.ifo"_s),
+                  ifo(1, idx.size(), "version=3.0.0\nidxoffsetbits=64\nsametypesequence=m\n"));
         writeFile(dir.filePath(u"d.idx"_s), idx);
         writeFile(dir.filePath(u"d.dict"_s), "text");
         const QList<Entry> entries = readAll(SourceFormat::StarDict, dir.filePath(u"d.idx"_s), dir.path());
@@ -334,7 +336,8 @@ private Q_SLOTS:
     void tsv()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"a.tsv"_s), "\xEF\xBB\xBF\xD0\xB4\xD0\xBE\xD0\xBC\t<b>house</b><script>x</script>\r\n\nb\ta\tb\n");
+        writeFile(dir.filePath(u"a.tsv"_s),
+                  "\xEF\xBB\xBF\xD0\xB4\xD0\xBE\xD0\xBC\t<b>house</b><script>x</script>\r\n\nb\ta\tb\n");
         const QList<Entry> entries = readAll(SourceFormat::Tsv, dir.filePath(u"a.tsv"_s), dir.path());
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].headword, u"дом"_s);
@@ -350,9 +353,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("contents");
         QTest::addColumn<QString>("expected");
         const auto row = [](const char *name, SourceFormat f, QStringList names, QList<QByteArray> contents,
-                            QString expected) {
-            QTest::newRow(name) << int(f) << names << contents << expected;
-        };
+                            QString expected) { QTest::newRow(name) << int(f) << names << contents << expected; };
         row("dsl card before headword", SourceFormat::Dsl, {u"a.dsl"_s}, {"#NAME \"x\"\n\tcard\n"},
             u"a.dsl, line 2: card line without a headword"_s);
         row("dsl invalid UTF-8", SourceFormat::Dsl, {u"a.dsl"_s}, {"a\n\tok\nb\xC3\x28\n\tx\n"},

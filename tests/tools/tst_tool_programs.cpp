@@ -236,7 +236,9 @@ private Q_SLOTS:
     void compileSkipsHeadwordsTheSetCantHold()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"s.tsv"_s), "a\xE2\x80\xB0" "b\tx\n\tempty\nok\ty\n"));
+        QVERIFY(writeFile(dir.filePath(u"s.tsv"_s),
+                          "a\xE2\x80\xB0"
+                          "b\tx\n\tempty\nok\ty\n"));
         const Run c = compile({dir.filePath(u"s.tsv"_s), dir.filePath(u"o"_s)});
         QCOMPARE(c.exitCode, 0);
         QVERIFY2(c.err.contains(u"s.tsv, line 1: entry skipped"_s), qPrintable(c.err));
@@ -263,10 +265,14 @@ private Q_SLOTS:
         QTest::newRow("past the file") << 3 << u"entry 2 (БА): end offset 1000 lies past the article file (62 bytes)"_s;
         QTest::newRow("missing terminator") << 4 << u"entry 0 (АБ): no U+0000 at end offset 20"_s;
         QTest::newRow("not an integer") << 5 << u"entry 2 (БА): end offset \"5x\" is not an integer"_s;
-        QTest::newRow("range outside the index") << 6 << u"letter Б (entry 28): range [2, 3] lies outside the entries 0..2"_s;
-        QTest::newRow("overlapping ranges") << 7 << u"letter А (entry 27) [0, 1] and letter Б (entry 28) [1, 2] overlap"_s;
-        QTest::newRow("wrong key letters") << 8 << u"letter А (entry 27): entry 2 (БА) lies in its range [0, 2] but has the key of letter Б"_s;
-        QTest::newRow("letter left out") << 9 << u"letter Б (entry 28): first is -1, but 1 headwords have this key letter"_s;
+        QTest::newRow("range outside the index")
+            << 6 << u"letter Б (entry 28): range [2, 3] lies outside the entries 0..2"_s;
+        QTest::newRow("overlapping ranges")
+            << 7 << u"letter А (entry 27) [0, 1] and letter Б (entry 28) [1, 2] overlap"_s;
+        QTest::newRow("wrong key letters")
+            << 8 << u"letter А (entry 27): entry 2 (БА) lies in its range [0, 2] but has the key of letter Б"_s;
+        QTest::newRow("letter left out") << 9
+                                         << u"letter Б (entry 28): first is -1, but 1 headwords have this key letter"_s;
         QTest::newRow("not one run") << 10 << u"letter А (entry 27): its 2 headwords do not form one run"_s;
         QTest::newRow("short letter index") << 11 << u"letter index: 100 bytes, fewer than 472"_s;
         QTest::newRow("empty article file") << 12 << u"article file: empty"_s;
@@ -280,22 +286,46 @@ private Q_SLOTS:
         HandSet s;
         QCOMPARE(s.offsets, (QStringList{u"20"_s, u"40"_s, u"60"_s}));
         switch (damage) {
-        case 1: s.offsets[1] = u"41"_s; break;
-        case 2: s.offsets[1] = u"20"_s; break;
-        case 3: s.offsets[2] = u"1000"_s; break;
-        case 4: s.articles[20] = 'x'; break;
-        case 5: s.offsets[2] = u"5x"_s; break;
-        case 6: s.ranges = {{27, {0, 1}}, {28, {2, 3}}}; break;
-        case 7: s.ranges = {{27, {0, 1}}, {28, {1, 2}}}; break;
-        case 8: s.ranges = {{27, {0, 2}}}; break;
-        case 9: s.ranges = {{27, {0, 1}}}; break;
+        case 1:
+            s.offsets[1] = u"41"_s;
+            break;
+        case 2:
+            s.offsets[1] = u"20"_s;
+            break;
+        case 3:
+            s.offsets[2] = u"1000"_s;
+            break;
+        case 4:
+            s.articles[20] = 'x';
+            break;
+        case 5:
+            s.offsets[2] = u"5x"_s;
+            break;
+        case 6:
+            s.ranges = {{27, {0, 1}}, {28, {2, 3}}};
+            break;
+        case 7:
+            s.ranges = {{27, {0, 1}}, {28, {1, 2}}};
+            break;
+        case 8:
+            s.ranges = {{27, {0, 2}}};
+            break;
+        case 9:
+            s.ranges = {{27, {0, 1}}};
+            break;
         case 10:
             s.headwords = {u"АБ"_s, u"БА"_s, u"АВ"_s};
             s.ranges = {{27, {0, 2}}, {28, {1, 1}}};
             break;
-        case 11: s.letterBytes = QByteArray(100, '\0'); break;
-        case 12: s.articles.clear(); break;
-        case 13: s.offsets[0] = u"0"_s; break;
+        case 11:
+            s.letterBytes = QByteArray(100, '\0');
+            break;
+        case 12:
+            s.articles.clear();
+            break;
+        case 13:
+            s.offsets[0] = u"0"_s;
+            break;
         }
         s.write(dir.filePath(u"glossa"_s));
         const Run r = check(dir.filePath(u"glossa"_s));
@@ -313,7 +343,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString set = dir.filePath(u"glossa"_s);
         QDir().mkpath(set);
-        QByteArray words = "\xEF\xBB\xBF\xC3\x28\xE2\x80\xB0" "12\n";
+        QByteArray words = "\xEF\xBB\xBF\xC3\x28\xE2\x80\xB0"
+                           "12\n";
         QVERIFY(writeFile(set + u"/glossa.ogl"_s, words));
         QVERIFY(writeFile(set + u"/glossa.uvs"_s, "\xFF"));
         QVERIFY(writeFile(set + u"/glossa.dvc"_s, QByteArray(472, '\xFF')));
@@ -321,7 +352,9 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.contains(u"invalid UTF-8"_s));
 
-        QVERIFY(writeFile(set + u"/glossa.ogl"_s, "X\x89-2147483648\r\nY\x89" "2147483647\r\n\x89\r\n"));
+        QVERIFY(writeFile(set + u"/glossa.ogl"_s,
+                          "X\x89-2147483648\r\nY\x89"
+                          "2147483647\r\n\x89\r\n"));
         QVERIFY(writeFile(set + u"/glossa.dvc"_s, QByteArray(472, '\x7F')));
         r = check(set);
         QCOMPARE(r.exitCode, 1);

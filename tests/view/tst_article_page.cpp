@@ -39,7 +39,8 @@ void tst_ArticlePage::header_keepsItsBlanks_data()
     QTest::newRow("blank before A:visited") << u"underline} A:visited{COLOR"_s;
     QTest::newRow("none before A:active") << u"underline}A:active {COLOR"_s;
     QTest::newRow("none before A:hover") << u"underline}A:hover {COLOR"_s;
-    QTest::newRow("DIV") << u"underline}DIV {FONT-FAMILY: Arial, Verdana, Helvetica, sans-serif; FONT-SIZE: 10pt;}BODY"_s;
+    QTest::newRow("DIV")
+        << u"underline}DIV {FONT-FAMILY: Arial, Verdana, Helvetica, sans-serif; FONT-SIZE: 10pt;}BODY"_s;
     QTest::newRow("margin and two blanks") << u"BODY {margin=\"10\";  FONT-WEIGHT: normal;"_s;
     QTest::newRow("two blanks after 000000") << u"COLOR: 000000;  FONT-FAMILY"_s;
     QTest::newRow("two blanks, no comma") << u"Helvetica, Verdana, Arial  sans-serif}.line {cursor : pointer;"_s;

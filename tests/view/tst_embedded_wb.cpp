@@ -54,8 +54,9 @@ QString markedPage(const QString &marker)
 QPoint elementCentreInWindow(TEmbeddedWB &view, const QString &selector)
 {
     const std::optional<QVariant> rect = evalJs(
-        view, u"(function(){var r=document.querySelector('%1').getBoundingClientRect();"
-              u"return [r.left+r.width/2, r.top+r.height/2];})()"_s.arg(selector));
+        view,
+        u"(function(){var r=document.querySelector('%1').getBoundingClientRect();"
+        u"return [r.left+r.width/2, r.top+r.height/2];})()"_s.arg(selector));
     if (!rect)
         return {};
     const QVariantList xy = rect->toList();
@@ -186,13 +187,11 @@ void tst_EmbeddedWB::showHtml_secondPageReplacesFirst_data()
 
     const QString article = u"ДОМ, -а, м. Жилое здание. <a href=\"#\">ссылка</a>"_s;
     const QString composed = composePage(article, u"ДОМ"_s, makePageHeader(), makePageFooter());
-    QTest::newRow("latin then cyrillic") << markedPage(u"first page"_s) << markedPage(u"ёлка Ё"_s)
-                                         << u"ёлка Ё"_s;
+    QTest::newRow("latin then cyrillic") << markedPage(u"first page"_s) << markedPage(u"ёлка Ё"_s) << u"ёлка Ё"_s;
     QTest::newRow("article then empty") << composed << QString() << QString();
     QTest::newRow("plain then article") << markedPage(u"first page"_s) << composed
                                         << u"ДОМ, -а, м. Жилое здание. ссылка"_s;
-    QTest::newRow("long then short") << markedPage(u"first page "_s.repeated(5000)) << markedPage(u"x"_s)
-                                     << u"x"_s;
+    QTest::newRow("long then short") << markedPage(u"first page "_s.repeated(5000)) << markedPage(u"x"_s) << u"x"_s;
 }
 
 void tst_EmbeddedWB::showHtml_secondPageReplacesFirst()
@@ -264,14 +263,15 @@ void tst_EmbeddedWB::showHtml_fastCalls_lastPageWins()
     const bool arrived = QTest::qWaitFor(
         [&] {
             return !shown.isEmpty() && shown.last().first().toBool()
-                   && jsString(*m_view, u"document.body.innerText"_s).trimmed() == last;
+                && jsString(*m_view, u"document.body.innerText"_s).trimmed() == last;
         },
         loadTimeoutMs);
     QStringList reports;
     for (const QList<QVariant> &report : std::as_const(shown))
         reports << report.first().toString();
-    QVERIFY2(arrived, qPrintable(u"reports: "_s + reports.join(u',') + u"; text: "_s
-                                 + jsString(*m_view, u"document.body.innerText"_s).left(60)));
+    QVERIFY2(arrived,
+             qPrintable(u"reports: "_s + reports.join(u',') + u"; text: "_s
+                        + jsString(*m_view, u"document.body.innerText"_s).left(60)));
     // Nothing older arrives afterwards.
     QTest::qWait(500);
     QCOMPARE(jsString(*m_view, u"document.body.innerText"_s).trimmed(), last);
@@ -297,9 +297,9 @@ void tst_EmbeddedWB::backAction_keepsCurrentPage()
 void tst_EmbeddedWB::podCat_clickTogglesBlock()
 {
     QVERIFY(makeView());
-    const QString article =
-        u"ДОМ, -а, м. Здание. <span class=\"line\" onclick=\"pod_cat('more')\">Ещё</span>"
-        u"<div id=\"more\" style=\"display:none\">Скрытые значения</div><span class=\"zag\">Пометы</span>"_s;
+    const QString article
+        = u"ДОМ, -а, м. Здание. <span class=\"line\" onclick=\"pod_cat('more')\">Ещё</span>"
+          u"<div id=\"more\" style=\"display:none\">Скрытые значения</div><span class=\"zag\">Пометы</span>"_s;
     QVERIFY(showAndWait(composePage(article, u"ДОМ"_s, makePageHeader(), makePageFooter())));
 
     // The header's styles are in force.
@@ -314,8 +314,8 @@ void tst_EmbeddedWB::podCat_clickTogglesBlock()
         const QPoint at = elementCentreInWindow(*m_view, u".line"_s);
         QVERIFY(!at.isNull());
         QTest::mouseClick(win, Qt::LeftButton, {}, at);
-        QTRY_COMPARE_WITH_TIMEOUT(jsString(*m_view, u"document.getElementById('more').style.display"_s),
-                                  expected, loadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(jsString(*m_view, u"document.getElementById('more').style.display"_s), expected,
+                                  loadTimeoutMs);
         QTest::qWait(400); // past the double-click interval
     }
 }
@@ -355,8 +355,8 @@ void tst_EmbeddedWB::links_webOpensOutsideOthersStay()
     });
     const auto restore = qScopeGuard([] { setUrlOpenerForTests({}); });
     QVERIFY(makeView());
-    QVERIFY(showAndWait(u"<html><body><p id='text'>Статья</p><a id='link' href=\"%1\">ссылка</a></body></html>"_s
-                            .arg(href.toHtmlEscaped())));
+    QVERIFY(showAndWait(u"<html><body><p id='text'>Статья</p><a id='link' href=\"%1\">ссылка</a></body></html>"_s.arg(
+        href.toHtmlEscaped())));
 
     const QPoint at = elementCentreInWindow(*m_view, u"#link"_s);
     QVERIFY(!at.isNull());
@@ -386,10 +386,10 @@ void tst_EmbeddedWB::rightClick_customMenuOnly()
     QFETCH(QString, selector);
 
     QVERIFY(makeView());
-    QVERIFY(showAndWait(
-        u"<html><body><p id=\"text\">Простой текст</p><p><a id=\"link\" href=\"https://example.invalid/\">ссылка</a></p>"
-        u"<p><img id=\"image\" width=\"40\" height=\"40\" style=\"background:red\"></p>"
-        u"<p id=\"selected\">выделенный текст</p></body></html>"_s));
+    QVERIFY(showAndWait(u"<html><body><p id=\"text\">Простой текст</p><p><a id=\"link\" "
+                        u"href=\"https://example.invalid/\">ссылка</a></p>"
+                        u"<p><img id=\"image\" width=\"40\" height=\"40\" style=\"background:red\"></p>"
+                        u"<p id=\"selected\">выделенный текст</p></body></html>"_s));
     evalJs(*m_view, u"window.getSelection().selectAllChildren(document.getElementById('selected'))"_s);
 
     QSignalSpy requested(m_view, &QWidget::customContextMenuRequested);
@@ -399,7 +399,8 @@ void tst_EmbeddedWB::rightClick_customMenuOnly()
     QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, loadTimeoutMs);
     const QPoint expected = m_view->mapFrom(m_view->window(), at);
     QVERIFY2((requested.first().first().toPoint() - expected).manhattanLength() <= 2,
-             qPrintable(u"%1,%2"_s.arg(requested.first().first().toPoint().x()).arg(requested.first().first().toPoint().y())));
+             qPrintable(
+                 u"%1,%2"_s.arg(requested.first().first().toPoint().x()).arg(requested.first().first().toPoint().y())));
     QTest::qWait(200);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     const QList<QMenu *> menus = m_window->findChildren<QMenu *>();
@@ -449,10 +450,10 @@ void tst_EmbeddedWB::isWithheldKey()
 void tst_EmbeddedWB::ctrlN_withheldFromPage()
 {
     QVERIFY(makeView());
-    QVERIFY(showAndWait(
-        u"<html><body><p>клавиши</p><script>window.keys=[];document.addEventListener('keydown',function(e){"
-        u"if(e.keyCode==78||e.keyCode==65)keys.push((e.ctrlKey?'C':'')+(e.shiftKey?'S':'')+e.keyCode);});"
-        u"</script></body></html>"_s));
+    QVERIFY(
+        showAndWait(u"<html><body><p>клавиши</p><script>window.keys=[];document.addEventListener('keydown',function(e){"
+                    u"if(e.keyCode==78||e.keyCode==65)keys.push((e.ctrlKey?'C':'')+(e.shiftKey?'S':'')+e.keyCode);});"
+                    u"</script></body></html>"_s));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_view->setFocusToDoc();
@@ -557,8 +558,7 @@ void tst_EmbeddedWB::renderProcessKilledEveryTime_givesUp()
 
     qint64 killed = 0;
     for (int i = 0; i <= TEmbeddedWB::maxRestoreAttempts; ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->page()->renderProcessPid() > 0
-                                     && m_view->page()->renderProcessPid() != killed,
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->page()->renderProcessPid() > 0 && m_view->page()->renderProcessPid() != killed,
                                  loadTimeoutMs);
         killed = m_view->page()->renderProcessPid();
         QCOMPARE(::kill(pid_t(killed), SIGKILL), 0);

@@ -7,7 +7,8 @@
 #include "view/WbPopup.h"
 
 // Stands in for the browser view: the filter knows it by its class name only.
-class TEmbeddedWB : public QWidget {
+class TEmbeddedWB : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -17,21 +18,23 @@ public:
 namespace {
 
 // Records the button events that reach it.
-class Recorder final : public QWidget {
+class Recorder final : public QWidget
+{
 public:
     using QWidget::QWidget;
     QList<QPair<QEvent::Type, Qt::MouseButton>> received;
 
-    int count(QEvent::Type type, Qt::MouseButton button) const { return int(received.count({ type, button })); }
+    int count(QEvent::Type type, Qt::MouseButton button) const { return int(received.count({type, button})); }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { received.append({ event->type(), event->button() }); }
-    void mouseReleaseEvent(QMouseEvent *event) override { received.append({ event->type(), event->button() }); }
+    void mousePressEvent(QMouseEvent *event) override { received.append({event->type(), event->button()}); }
+    void mouseReleaseEvent(QMouseEvent *event) override { received.append({event->type(), event->button()}); }
 };
 
 } // namespace
 
-class TestWbPopup : public QObject {
+class TestWbPopup : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -46,8 +46,9 @@ int main(int argc, char *argv[])
     if (report.unreadable)
         return 2;
     if (!report.sound()) {
-        printTo(stdout, u"%1 entries; the set is broken (%2 problems listed)"_s.arg(report.entries).arg(
-                            report.problems.size()));
+        printTo(
+            stdout,
+            u"%1 entries; the set is broken (%2 problems listed)"_s.arg(report.entries).arg(report.problems.size()));
         return 1;
     }
     printTo(stdout, u"%1 entries; the set is sound"_s.arg(report.entries));

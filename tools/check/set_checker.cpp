@@ -115,7 +115,8 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
     else if (fileSize >= (int64_t(1) << 32))
         report.problems.append(u"article file: %1 bytes, 4 GiB or more"_s.arg(fileSize));
     else if (!(data = articleFile.map(0, fileSize))) {
-        report.problems.append(u"can't map %1: %2"_s.arg(QDir::toNativeSeparators(articlePath), articleFile.errorString()));
+        report.problems.append(
+            u"can't map %1: %2"_s.arg(QDir::toNativeSeparators(articlePath), articleFile.errorString()));
         report.unreadable = true;
         return report;
     }
@@ -126,11 +127,11 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
         Findings found(report.problems);
         Findings hints(report.notes);
         int64_t previous = 0; // E(-1) stands for 0
-        bool known = true;   // previous is a usable end offset
+        bool known = true; // previous is a usable end offset
         for (int32_t i = 0; i < index.count(); ++i) {
             if (index.nameView(i).isEmpty())
-                found.add(u"no headword"_s, u"%1: line without a headword (\"%2\")"_s.arg(i).arg(
-                                                   index.line(i).left(40).toString()));
+                found.add(u"no headword"_s,
+                          u"%1: line without a headword (\"%2\")"_s.arg(i).arg(index.line(i).left(40).toString()));
             int32_t e = 0;
             const QString value = index.valueFromIndex(i);
             if (!tryStrToInt(value, e)) {
@@ -146,10 +147,12 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
                 usable = false;
             }
             if (known && end < previous + 2) {
-                found.add(u"end offset not increasing"_s,
-                          i == 0 ? u"%1: end offset %2 is below 2"_s.arg(entryName(index, i)).arg(end)
-                                 : u"%1: end offset %2 is not at least the previous one (%3) + 2"_s.arg(
-                                       entryName(index, i)).arg(end).arg(previous));
+                found.add(
+                    u"end offset not increasing"_s,
+                    i == 0 ? u"%1: end offset %2 is below 2"_s.arg(entryName(index, i)).arg(end)
+                           : u"%1: end offset %2 is not at least the previous one (%3) + 2"_s.arg(entryName(index, i))
+                                 .arg(end)
+                                 .arg(previous));
                 usable = false;
             }
             if (end < 0 || end + 2 > fileSize) {
@@ -168,8 +171,10 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
                 for (int64_t at = previous + 2; at + 1 < end; at += 2) {
                     if (data[at] == 0 && data[at + 1] == 0) {
                         hints.add(u"article cut short"_s,
-                                  u"%1: a U+0000 at offset %2 ends the article before its end offset %3"_s.arg(
-                                      entryName(index, i)).arg(at).arg(end));
+                                  u"%1: a U+0000 at offset %2 ends the article before its end offset %3"_s
+                                      .arg(entryName(index, i))
+                                      .arg(at)
+                                      .arg(end));
                         break;
                     }
                 }
@@ -186,7 +191,8 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
     }
     QFile letterFile(letterPath);
     if (!letterFile.open(QIODevice::ReadOnly)) {
-        report.problems.append(u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(letterPath), letterFile.errorString()));
+        report.problems.append(
+            u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(letterPath), letterFile.errorString()));
         return report;
     }
     const QByteArray letterBytes = letterFile.read(LetterIndexBytes + 1);
@@ -225,12 +231,14 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
             if (keyCount[size_t(e)] > 0)
                 found.add(u"letter without a range"_s,
                           u"%1: first is -1, but %2 headwords have this key letter (from entry %3); the search "
-                          u"can't find them"_s.arg(letterName(e)).arg(keyCount[size_t(e)]).arg(keyFirst[size_t(e)]));
+                          u"can't find them"_s.arg(letterName(e))
+                              .arg(keyCount[size_t(e)])
+                              .arg(keyFirst[size_t(e)]));
             continue;
         }
         if (r.first < 0 || r.last < 0 || r.first >= count || r.last >= count) {
-            found.add(u"range outside the index"_s, u"%1: range %2 lies outside the entries 0..%3"_s.arg(
-                                                         letterName(e), range).arg(count - 1));
+            found.add(u"range outside the index"_s,
+                      u"%1: range %2 lies outside the entries 0..%3"_s.arg(letterName(e), range).arg(count - 1));
             continue;
         }
         if (r.last < r.first) {
@@ -240,21 +248,25 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
         valid.push_back({r, e});
         for (int32_t i = r.first; i <= r.last; ++i) {
             if (keys[size_t(i)] != e)
-                found.add(u"entry in the wrong range"_s, u"%1: %2 lies in its range %3 but has the key of %4"_s.arg(
-                                                               letterName(e), entryName(index, i), range,
-                                                               letterName(keys[size_t(i)])));
+                found.add(u"entry in the wrong range"_s,
+                          u"%1: %2 lies in its range %3 but has the key of %4"_s.arg(
+                              letterName(e), entryName(index, i), range, letterName(keys[size_t(i)])));
         }
         if (keyCount[size_t(e)] > 0 && (keyFirst[size_t(e)] < r.first || keyLast[size_t(e)] > r.last))
-            found.add(u"headwords outside their range"_s,
-                      u"%1: range %2 misses headwords of its letter (they lie in entries %3..%4)"_s.arg(
-                          letterName(e), range).arg(keyFirst[size_t(e)]).arg(keyLast[size_t(e)]));
+            found.add(
+                u"headwords outside their range"_s,
+                u"%1: range %2 misses headwords of its letter (they lie in entries %3..%4)"_s.arg(letterName(e), range)
+                    .arg(keyFirst[size_t(e)])
+                    .arg(keyLast[size_t(e)]));
     }
     for (int e = 0; e < LetterIndexEntries; ++e) {
         const int64_t n = keyCount[size_t(e)];
         if (n > 0 && keyLast[size_t(e)] - keyFirst[size_t(e)] + 1 != n)
             found.add(u"letter not in one run"_s,
-                      u"%1: its %2 headwords do not form one run (entries %3..%4 hold others too)"_s.arg(
-                          letterName(e)).arg(n).arg(keyFirst[size_t(e)]).arg(keyLast[size_t(e)]));
+                      u"%1: its %2 headwords do not form one run (entries %3..%4 hold others too)"_s.arg(letterName(e))
+                          .arg(n)
+                          .arg(keyFirst[size_t(e)])
+                          .arg(keyLast[size_t(e)]));
     }
     std::sort(valid.begin(), valid.end(), [](const auto &a, const auto &b) { return a.first.first < b.first.first; });
     for (size_t k = 1; k < valid.size(); ++k) {

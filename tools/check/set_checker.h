@@ -12,7 +12,7 @@
 struct CheckReport
 {
     QStringList problems; // broken rules, with entry numbers
-    QStringList notes;    // worth knowing, not broken
+    QStringList notes; // worth knowing, not broken
     bool unreadable = false; // a required file is missing or can't be read
     int64_t entries = 0;
 

@@ -36,8 +36,7 @@ void ProgressBar::update(const QString &phase, int64_t done, int64_t total)
     const int filled = int(fraction * Width);
     QByteArray bar(filled, '#');
     bar.append(QByteArray(Width - filled, '.'));
-    std::fprintf(stderr, "\r%-10s [%s] %3d%%", phase.toLocal8Bit().constData(), bar.constData(),
-                 int(fraction * 100.0));
+    std::fprintf(stderr, "\r%-10s [%s] %3d%%", phase.toLocal8Bit().constData(), bar.constData(), int(fraction * 100.0));
     std::fflush(stderr);
     m_drawn = true;
 }

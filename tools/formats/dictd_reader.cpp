@@ -119,10 +119,13 @@ void readDictd(const QString &path, const SourceContext &context)
         utf8.resetState();
         const QString text = utf8.decode(data);
         if (utf8.hasError())
-            raiseAtOffset(dictShown, offset,
-                          u"article of \"%1\" (%2) is not valid UTF-8"_s.arg(
-                              headword, describePosition(indexPath, {SourcePosition::Kind::Line, reader.lineNumber()})));
-        context.entry({headword, u"<div>"_s + articleBody(text, headword) + u"</div>"_s, indexPath,
+            raiseAtOffset(
+                dictShown, offset,
+                u"article of \"%1\" (%2) is not valid UTF-8"_s.arg(
+                    headword, describePosition(indexPath, {SourcePosition::Kind::Line, reader.lineNumber()})));
+        context.entry({headword,
+                       u"<div>"_s + articleBody(text, headword) + u"</div>"_s,
+                       indexPath,
                        {SourcePosition::Kind::Line, reader.lineNumber()}});
     }
     if (context.progress)

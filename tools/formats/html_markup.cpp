@@ -27,10 +27,10 @@ bool dropsContent(QStringView name)
 // Elements removed, their content kept (or having none).
 bool dropsTag(QStringView name)
 {
-    static const QStringList names{u"iframe"_s, u"frame"_s, u"frameset"_s, u"object"_s, u"embed"_s, u"applet"_s,
-                                   u"meta"_s, u"link"_s, u"base"_s, u"form"_s, u"input"_s, u"button"_s,
-                                   u"textarea"_s, u"select"_s, u"html"_s, u"head"_s, u"body"_s, u"svg"_s,
-                                   u"math"_s, u"audio"_s, u"video"_s, u"source"_s};
+    static const QStringList names{u"iframe"_s,   u"frame"_s,  u"frameset"_s, u"object"_s, u"embed"_s, u"applet"_s,
+                                   u"meta"_s,     u"link"_s,   u"base"_s,     u"form"_s,   u"input"_s, u"button"_s,
+                                   u"textarea"_s, u"select"_s, u"html"_s,     u"head"_s,   u"body"_s,  u"svg"_s,
+                                   u"math"_s,     u"audio"_s,  u"video"_s,    u"source"_s};
     for (const QString &n : names) {
         if (name.compare(n, Qt::CaseInsensitive) == 0)
             return true;
@@ -147,10 +147,10 @@ Tag parseTag(QStringView html, qsizetype pos)
 QString decodeEntity(QStringView name)
 {
     static const QHash<QString, QString> named{
-        {u"amp"_s, u"&"_s}, {u"lt"_s, u"<"_s}, {u"gt"_s, u">"_s}, {u"quot"_s, u"\""_s}, {u"apos"_s, u"'"_s},
-        {u"nbsp"_s, u"\u00A0"_s}, {u"mdash"_s, u"\u2014"_s}, {u"ndash"_s, u"\u2013"_s}, {u"laquo"_s, u"\u00AB"_s},
-        {u"raquo"_s, u"\u00BB"_s}, {u"hellip"_s, u"\u2026"_s}, {u"copy"_s, u"\u00A9"_s}, {u"shy"_s, QString()},
-        {u"acute"_s, u"\u00B4"_s}, {u"middot"_s, u"\u00B7"_s}, {u"bull"_s, u"\u2022"_s}};
+        {u"amp"_s, u"&"_s},        {u"lt"_s, u"<"_s},         {u"gt"_s, u">"_s},          {u"quot"_s, u"\""_s},
+        {u"apos"_s, u"'"_s},       {u"nbsp"_s, u"\u00A0"_s},  {u"mdash"_s, u"\u2014"_s},  {u"ndash"_s, u"\u2013"_s},
+        {u"laquo"_s, u"\u00AB"_s}, {u"raquo"_s, u"\u00BB"_s}, {u"hellip"_s, u"\u2026"_s}, {u"copy"_s, u"\u00A9"_s},
+        {u"shy"_s, QString()},     {u"acute"_s, u"\u00B4"_s}, {u"middot"_s, u"\u00B7"_s}, {u"bull"_s, u"\u2022"_s}};
     if (name.startsWith(u'#')) {
         bool ok = false;
         uint code = 0;
@@ -168,8 +168,8 @@ QString decodeEntity(QStringView name)
 
 bool breaksLine(QStringView name)
 {
-    static const QStringList names{u"br"_s, u"p"_s, u"div"_s, u"li"_s, u"tr"_s, u"hr"_s, u"h1"_s, u"h2"_s,
-                                   u"h3"_s, u"h4"_s, u"blockquote"_s, u"dd"_s, u"dt"_s};
+    static const QStringList names{u"br"_s, u"p"_s,  u"div"_s, u"li"_s,         u"tr"_s, u"hr"_s, u"h1"_s,
+                                   u"h2"_s, u"h3"_s, u"h4"_s,  u"blockquote"_s, u"dd"_s, u"dt"_s};
     for (const QString &n : names) {
         if (name.compare(n, Qt::CaseInsensitive) == 0)
             return true;

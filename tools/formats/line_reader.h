@@ -14,7 +14,7 @@ class LineReader
 {
 public:
     enum class Guess {
-        Utf8,          // a UTF-8 or UTF-16 mark decides, otherwise UTF-8
+        Utf8, // a UTF-8 or UTF-16 mark decides, otherwise UTF-8
         Utf8OrUtf16Le, // as Utf8, and UTF-16LE without a mark when the second byte is 0
     };
 

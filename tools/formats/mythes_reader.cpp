@@ -33,9 +33,10 @@ void readMyThes(const QString &path, const SourceContext &context)
         QString body;
         for (int k = 0; k < count; ++k) {
             if (!reader.next(line))
-                raiseAtLine(datPath, reader.lineNumber() + 1,
-                            u"file ends after %1 of the %2 meanings of \"%3\" (line %4)"_s.arg(k).arg(count).arg(
-                                headword).arg(headLine));
+                raiseAtLine(
+                    datPath, reader.lineNumber() + 1,
+                    u"file ends after %1 of the %2 meanings of \"%3\" (line %4)"_s.arg(k).arg(count).arg(headword).arg(
+                        headLine));
             const QStringList fields = line.split(u'|');
             if (fields.size() < 2)
                 raiseAtLine(datPath, reader.lineNumber(),

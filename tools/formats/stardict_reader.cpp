@@ -243,9 +243,10 @@ void readStarDict(const QString &path, const SourceContext &context)
 
     IdxReader idx(idxPath);
     if (ifo.idxFileSize >= 0 && ifo.idxFileSize != idx.size())
-        raiseForFile(idxPath, u"the file has %1 bytes, but %2 says idxfilesize=%3"_s.arg(idx.size())
-                                  .arg(QDir::toNativeSeparators(ifoPath))
-                                  .arg(ifo.idxFileSize));
+        raiseForFile(idxPath,
+                     u"the file has %1 bytes, but %2 says idxfilesize=%3"_s.arg(idx.size())
+                         .arg(QDir::toNativeSeparators(ifoPath))
+                         .arg(ifo.idxFileSize));
     QFile dict(dictPath);
     if (!dict.open(QIODevice::ReadOnly))
         raiseForFile(dictShown, u"cannot open the file: "_s + dict.errorString());
@@ -287,19 +288,19 @@ void readStarDict(const QString &path, const SourceContext &context)
             raiseAtOffset(dictShown, qint64(offset), u"cannot read %1 bytes"_s.arg(size));
         if (!starDictFieldsToHtml(data, ifo.sameTypeSequence, body))
             raiseAtOffset(dictShown, qint64(offset),
-                          u"malformed data of entry \"%1\" (listed at %2)"_s.arg(headword,
-                                                                                describePosition(idxPath,
-                                                                                    {SourcePosition::Kind::Offset,
-                                                                                     entryOffset})));
-        context.entry({headword, u"<div>"_s + body + u"</div>"_s, idxPath, {SourcePosition::Kind::Offset, entryOffset}});
+                          u"malformed data of entry \"%1\" (listed at %2)"_s.arg(
+                              headword, describePosition(idxPath, {SourcePosition::Kind::Offset, entryOffset})));
+        context.entry(
+            {headword, u"<div>"_s + body + u"</div>"_s, idxPath, {SourcePosition::Kind::Offset, entryOffset}});
         ++count;
         if (context.progress && count % 4096 == 0)
             context.progress(idx.position(), idx.size());
     }
     if (count != ifo.wordCount)
-        raiseForFile(idxPath, u"holds %1 entries, but %2 says wordcount=%3"_s.arg(count)
-                                  .arg(QDir::toNativeSeparators(ifoPath))
-                                  .arg(ifo.wordCount));
+        raiseForFile(idxPath,
+                     u"holds %1 entries, but %2 says wordcount=%3"_s.arg(count)
+                         .arg(QDir::toNativeSeparators(ifoPath))
+                         .arg(ifo.wordCount));
     if (context.progress)
         context.progress(idx.size(), idx.size());
 }

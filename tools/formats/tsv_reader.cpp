@@ -18,8 +18,10 @@ void readTsv(const QString &path, const SourceContext &context)
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0)
             raiseAtLine(path, reader.lineNumber(), u"no tab between headword and article"_s);
-        context.entry({line.left(tab), u"<div>"_s + sanitizeHtml(QStringView(line).sliced(tab + 1)) + u"</div>"_s,
-                       path, {SourcePosition::Kind::Line, reader.lineNumber()}});
+        context.entry({line.left(tab),
+                       u"<div>"_s + sanitizeHtml(QStringView(line).sliced(tab + 1)) + u"</div>"_s,
+                       path,
+                       {SourcePosition::Kind::Line, reader.lineNumber()}});
     }
     if (context.progress)
         context.progress(reader.size(), reader.size());

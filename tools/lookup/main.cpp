@@ -32,8 +32,9 @@ void print(FILE *stream, const QString &text)
 
 int usage()
 {
-    print(stderr, u"usage: glossa-lookup [--set <set-folder>] [--base NAME] [--format html|text|json] <query>\n"
-                  u"The set folder defaults to ./glossa."_s);
+    print(stderr,
+          u"usage: glossa-lookup [--set <set-folder>] [--base NAME] [--format html|text|json] <query>\n"
+          u"The set folder defaults to ./glossa."_s);
     return 2;
 }
 
@@ -73,8 +74,8 @@ int main(int argc, char *argv[])
         const QString articlePath = dir.filePath(base + ArticleFileExtension);
         const QString letterPath = dir.filePath(base + LetterIndexExtension);
         if (!isFilePresent(wordPath) || !isFilePresent(articlePath)) {
-            print(stderr, u"glossa-lookup: "_s + MissingSetMessage + u" (" + QDir::toNativeSeparators(dir.path())
-                              + u')');
+            print(stderr,
+                  u"glossa-lookup: "_s + MissingSetMessage + u" (" + QDir::toNativeSeparators(dir.path()) + u')');
             return 2;
         }
         LetterIndex letters{};

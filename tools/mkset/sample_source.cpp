@@ -186,8 +186,8 @@ int runMkset(const QStringList &arguments, QTextStream &out, QTextStream &err)
         writeDictionarySet(folder, baseName, std::move(entries), options);
 
         const QDir dir(folder);
-        out << u"Wrote %1 entries: %2.ogl, .uvs%3\n"_s.arg(count)
-                   .arg(QDir::toNativeSeparators(dir.filePath(baseName)), options.letterIndex ? u", .dvc"_s : QString());
+        out << u"Wrote %1 entries: %2.ogl, .uvs%3\n"_s.arg(count).arg(QDir::toNativeSeparators(dir.filePath(baseName)),
+                                                                      options.letterIndex ? u", .dvc"_s : QString());
         out.flush();
         return 0;
     } catch (const Exception &e) {
