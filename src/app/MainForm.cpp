@@ -14,7 +14,6 @@
 #include <QWheelEvent>
 
 #include "app/FormAbout.h"
-#include "app/history_file.h"
 #include "app/icons.h"
 #include "app/panel_splitter.h"
 #include "app/program_state.h"
@@ -25,6 +24,7 @@
 #include "platform/mapped_file.h"
 #include "platform/mouse_filter_chain.h"
 #include "store/dictionary_set.h"
+#include "store/history_file.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
 

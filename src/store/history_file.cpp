@@ -1,4 +1,4 @@
-#include "app/history_file.h"
+#include "store/history_file.h"
 
 #include "platform/errors.h"
 #include "store/text_decoding.h"

@@ -13,8 +13,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "app/history_file.h"
 #include "platform/errors.h"
+#include "store/history_file.h"
 
 using namespace Qt::StringLiterals;
 
