@@ -1,19 +1,12 @@
 #include "lookup/search.h"
 
 #include "platform/errors.h"
+#include "store/headword_spelling.h"
 #include "store/word_index.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr char16_t Yo = u'\u0401';
-constexpr char16_t Ye = u'\u0415';
-
-bool isLatinCapital(char16_t c)
-{
-    return c >= u'A' && c <= u'Z';
-}
 
 // Throws the word index's own index error for an entry it does not hold.
 [[noreturn]] void raiseOutOfBounds(const WordIndex &index, int32_t i)
@@ -54,72 +47,12 @@ QStringView trimControls(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-QString upperCaseUnits(QStringView text)
-{
-    QString result(text.size(), Qt::Uninitialized);
-    QChar *out = result.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text[i];
-        // A surrogate half has no case of its own; the pair is left as it is.
-        out[i] = unit.isSurrogate() ? unit : unit.toUpper();
-    }
-    return result;
-}
-
-QString replaceYo(QString text)
-{
-    text.replace(QChar(Yo), QChar(Ye));
-    return text;
-}
-
-bool isCyrillicCapital(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    const char16_t c = text.front().unicode();
-    return c >= u'\u0410' && c <= u'\u042F';
-}
-
-void foldLatinAccent(QChar &c)
-{
-    switch (c.unicode()) {
-    case u'\u00C0':
-        c = QChar(u'A');
-        break;
-    case u'\u00C9':
-        c = QChar(u'E');
-        break;
-    case u'\u00D6':
-        c = QChar(u'O');
-        break;
-    default:
-        break;
-    }
-}
-
 QString normalizeQuery(QStringView boxText)
 {
     const QStringView trimmed = trimControls(boxText);
     if (trimmed.isEmpty())
         return {};
     return replaceYo(upperCaseUnits(trimmed));
-}
-
-char16_t keyCharacter(QStringView query)
-{
-    if (query.isEmpty())
-        return 0;
-    qsizetype p = 0;
-    const char16_t first = query[0].unicode();
-    if ((first == u'-' || first == u'\'') && query.size() >= 2) {
-        // The second character is tested as typed, before any accent folding.
-        const QStringView second = query.sliced(1, 1);
-        if (isCyrillicCapital(second) || isLatinCapital(second[0].unicode()))
-            p = 1;
-    }
-    QChar key = query[p];
-    foldLatinAccent(key);
-    return key.unicode();
 }
 
 std::optional<SearchRange> searchRange(const WordIndex &index, bool windowedMode, const LetterIndex &letters,

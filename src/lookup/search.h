@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QChar>
 #include <QString>
 #include <QStringView>
 
@@ -17,26 +16,9 @@ class WordIndex;
 //   " дом " -> "дом", "\r\n" -> "", "по ходу" -> "по ходу"
 QStringView trimControls(QStringView text);
 
-// Upper-cases one code unit for one: ё -> Ё, à -> À, ß stays ß.
-QString upperCaseUnits(QStringView text);
-
-// Every Ё (U+0401) becomes Е (U+0415).
-QString replaceYo(QString text);
-
-// The first character lies in А..Я (U+0410..U+042F); Ё is outside.
-bool isCyrillicCapital(QStringView text);
-
-// À -> A, É -> E, Ö -> O; every other character stays.
-void foldLatinAccent(QChar &c);
-
 // The query for a box text: trimmed, upper-cased, Ё -> Е.
 //   " ёлка " -> "ЕЛКА"; empty when only blanks remain
 QString normalizeQuery(QStringView boxText);
-
-// The key character of a query in windowed mode: its first character, or
-// its second after a leading "-" or "'" when that one is a Latin or Cyrillic
-// capital; À, É, Ö folded.   "-ТО" -> Т, "-" -> -, "ÀLA" -> A, "-À" -> -
-char16_t keyCharacter(QStringView query);
 
 struct SearchRange
 {

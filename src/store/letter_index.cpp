@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "store/read_only_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -48,6 +49,7 @@ void writeInt32Le(char *bytes, int32_t value)
         bytes[i] = char((pattern >> (8 * i)) & 0xFF);
 }
 
+// À, É, Ö count as A, E, O; every other character stays.
 char16_t foldLatinAccent(char16_t c)
 {
     switch (c) {
@@ -62,7 +64,7 @@ char16_t foldLatinAccent(char16_t c)
     }
 }
 
-char16_t replaceYo(char16_t c)
+char16_t yoAsYe(char16_t c)
 {
     return c == u'\u0401' ? u'\u0415' : c;
 }
@@ -115,19 +117,28 @@ LetterRange letterRangeFor(const LetterIndex &index, char16_t key)
     return index[size_t(letterEntryFor(key))];
 }
 
+char16_t keyCharacter(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    qsizetype p = 0;
+    const char16_t first = text[0].unicode();
+    if ((first == u'-' || first == u'\'') && text.size() >= 2) {
+        // The second character is tested as it stands, before any accent folding.
+        const char16_t second = text[1].unicode();
+        if (isCyrillicCapital(second) || isLatinCapital(second))
+            p = 1;
+    }
+    return foldLatinAccent(text[p].unicode());
+}
+
 int keyEntryOfHeadword(QStringView headword)
 {
-    if (headword.isEmpty())
-        return 0;
-    // A query has its Ё turned into Е before its key is chosen; so has a headword here.
-    const char16_t first = replaceYo(headword[0].unicode());
-    char16_t key = first;
-    if ((first == u'-' || first == u'\'') && headword.size() > 1) {
-        const char16_t second = replaceYo(headword[1].unicode());
-        if (isCyrillicCapital(second) || isLatinCapital(second))
-            key = second;
-    }
-    return letterEntryFor(foldLatinAccent(key));
+    // A query has its Ё turned into Е before its key is chosen; so has a
+    // headword here. Only the first two characters can decide the key.
+    const char16_t start[2] = {headword.size() > 0 ? yoAsYe(headword[0].unicode()) : u'\0',
+                               headword.size() > 1 ? yoAsYe(headword[1].unicode()) : u'\0'};
+    return letterEntryFor(keyCharacter(QStringView(start, std::min<qsizetype>(headword.size(), 2))));
 }
 
 QByteArray encodeLetterIndex(const LetterIndex &index)

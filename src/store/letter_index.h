@@ -34,9 +34,17 @@ int letterEntryFor(char16_t key);
 // That entry of `index`, as stored.
 LetterRange letterRangeFor(const LetterIndex &index, char16_t key);
 
-// The key letter's entry of a headword as the search chooses it: its first
-// character, or its second where it starts with "-" or "'" followed by a
-// Latin or Cyrillic capital; À, É, Ö count as A, E, O; Ё counts as Е.
+// The key character of a text, which picks its letter index entry: its first
+// character, or its second after a leading "-" or "'" when that one is a Latin
+// or Cyrillic capital; À, É, Ö folded. The search, the writers and the
+// checker all take it from here, so a set's ranges and a query's range agree.
+//   "-ТО" -> Т, "-" -> -, "ÀLA" -> A, "-À" -> -
+// A query has its Ё turned into Е already; a headword goes through
+// keyEntryOfHeadword, which does that first.
+char16_t keyCharacter(QStringView text);
+
+// The key letter's entry of a headword, as the search chooses it for a query
+// equal to the headword: letterEntryFor(keyCharacter()) with Ё counted as Е.
 // Used to order and index a set when writing it.
 int keyEntryOfHeadword(QStringView headword);
 

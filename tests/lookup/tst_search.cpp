@@ -49,14 +49,9 @@ class tst_Search : public QObject
 private Q_SLOTS:
     void normalizeQuery_data();
     void normalizeQuery();
-    void upperCaseUnits_keepsLengthAndSurrogates();
     void fullModeSearch_data();
     void fullModeSearch();
-    void keyEntry_data();
-    void keyEntry();
     void letterRangeFor_givesStoredRange();
-    void keyCharacter_data();
-    void keyCharacter();
     void windowedSearch_data();
     void windowedSearch();
     void rangeOutsideIndex_data();
@@ -87,19 +82,6 @@ void tst_Search::normalizeQuery()
     QFETCH(QString, boxText);
     QFETCH(QString, query);
     QCOMPARE(::normalizeQuery(boxText), query);
-}
-
-void tst_Search::upperCaseUnits_keepsLengthAndSurrogates()
-{
-    QCOMPARE(upperCaseUnits(u"ё"_s), u"Ё"_s);
-    QCOMPARE(upperCaseUnits(u"à"_s), u"À"_s);
-    QCOMPARE(upperCaseUnits(u"ß"_s), u"ß"_s);
-    // U+10428 has the capital U+10400, but a pair of units is not one letter here.
-    const QString deseret = u"\U00010428x"_s;
-    QCOMPARE(upperCaseUnits(deseret), u"\U00010428X"_s);
-    // A lone half stays as it is.
-    const QString lone(QChar(char16_t(0xD801)));
-    QCOMPARE(upperCaseUnits(lone), lone);
 }
 
 void tst_Search::fullModeSearch_data()
@@ -143,39 +125,6 @@ void tst_Search::fullModeSearch()
     QCOMPARE(findEntryForText(index, false, noLetters(), boxText), entry);
 }
 
-void tst_Search::keyEntry_data()
-{
-    QTest::addColumn<QString>("character");
-    QTest::addColumn<int>("directEntry"); // the character given to the look-up as it is
-    QTest::addColumn<int>("queryEntry"); // the character as a one-character query
-
-    QTest::newRow("U+0040 below A") << u"\u0040"_s << 0 << 0;
-    QTest::newRow("A") << u"A"_s << 1 << 1;
-    QTest::newRow("Z") << u"Z"_s << 26 << 26;
-    QTest::newRow("U+005B above Z") << u"\u005B"_s << 0 << 0;
-    QTest::newRow("U+040F below А") << u"\u040F"_s << 0 << 0;
-    QTest::newRow("А") << u"А"_s << 27 << 27;
-    QTest::newRow("Т") << u"Т"_s << 45 << 45;
-    QTest::newRow("Я") << u"Я"_s << 58 << 58;
-    QTest::newRow("а (U+0430) above Я") << u"а"_s << 0 << 0;
-    QTest::newRow("Ё") << u"Ё"_s << 0 << 0;
-    QTest::newRow("À folded to A") << u"À"_s << 0 << 1;
-    QTest::newRow("É folded to E") << u"É"_s << 0 << 5;
-    QTest::newRow("Ö folded to O") << u"Ö"_s << 0 << 15;
-    QTest::newRow("Ü not folded") << u"Ü"_s << 0 << 0;
-    QTest::newRow("digit") << u"7"_s << 0 << 0;
-}
-
-void tst_Search::keyEntry()
-{
-    QFETCH(QString, character);
-    QFETCH(int, directEntry);
-    QFETCH(int, queryEntry);
-
-    QCOMPARE(letterEntryFor(character.at(0).unicode()), directEntry);
-    QCOMPARE(letterEntryFor(::keyCharacter(character)), queryEntry);
-}
-
 void tst_Search::letterRangeFor_givesStoredRange()
 {
     LetterIndex letters;
@@ -187,34 +136,6 @@ void tst_Search::letterRangeFor_givesStoredRange()
         QCOMPARE(range.first, e * 10);
         QCOMPARE(range.last, e * 10 - 5);
     }
-}
-
-void tst_Search::keyCharacter_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("key");
-
-    QTest::newRow("Cyrillic initial") << u"ДОМ"_s << u"Д"_s;
-    QTest::newRow("hyphen and Cyrillic") << u"-ТО"_s << u"Т"_s;
-    QTest::newRow("apostrophe and Latin") << u"'ALLO"_s << u"A"_s;
-    QTest::newRow("lone hyphen") << u"-"_s << u"-"_s;
-    QTest::newRow("lone apostrophe") << u"'"_s << u"'"_s;
-    QTest::newRow("two hyphens") << u"--"_s << u"-"_s;
-    QTest::newRow("hyphen and digit") << u"-1"_s << u"-"_s;
-    QTest::newRow("hyphen and À: À not tested folded") << u"-ÀLA"_s << u"-"_s;
-    QTest::newRow("hyphen and Ё") << u"-Ё"_s << u"-"_s;
-    QTest::newRow("À folded") << u"ÀLA"_s << u"A"_s;
-    QTest::newRow("É folded") << u"ÉTÉ"_s << u"E"_s;
-    QTest::newRow("Ü stays") << u"Ü"_s << u"Ü"_s;
-    QTest::newRow("digit") << u"1 МАЯ"_s << u"1"_s;
-    QTest::newRow("blank after hyphen") << u"- ТО"_s << u"-"_s;
-}
-
-void tst_Search::keyCharacter()
-{
-    QFETCH(QString, query);
-    QFETCH(QString, key);
-    QCOMPARE(QString(QChar(::keyCharacter(query))), key);
 }
 
 void tst_Search::windowedSearch_data()

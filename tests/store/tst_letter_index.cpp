@@ -50,6 +50,10 @@ private Q_SLOTS:
     void letterRangeFor_returnsTheStoredEntry();
     void keyEntryOfHeadword_data();
     void keyEntryOfHeadword();
+    void keyEntry_data();
+    void keyEntry();
+    void keyCharacter_data();
+    void keyCharacter();
     void encodeLetterIndex_isLittleEndian();
     void readLetterIndexFile_sizes_data();
     void readLetterIndexFile_sizes();
@@ -134,6 +138,67 @@ void TestLetterIndex::keyEntryOfHeadword()
     QFETCH(QString, headword);
     QFETCH(int, entry);
     QCOMPARE(::keyEntryOfHeadword(headword), entry);
+}
+
+void TestLetterIndex::keyEntry_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("directEntry"); // the character given to the look-up as it is
+    QTest::addColumn<int>("queryEntry"); // the character as a one-character query
+
+    QTest::newRow("U+0040 below A") << u"\u0040"_s << 0 << 0;
+    QTest::newRow("A") << u"A"_s << 1 << 1;
+    QTest::newRow("Z") << u"Z"_s << 26 << 26;
+    QTest::newRow("U+005B above Z") << u"\u005B"_s << 0 << 0;
+    QTest::newRow("U+040F below А") << u"\u040F"_s << 0 << 0;
+    QTest::newRow("А") << u"А"_s << 27 << 27;
+    QTest::newRow("Т") << u"Т"_s << 45 << 45;
+    QTest::newRow("Я") << u"Я"_s << 58 << 58;
+    QTest::newRow("а (U+0430) above Я") << u"а"_s << 0 << 0;
+    QTest::newRow("Ё") << u"Ё"_s << 0 << 0;
+    QTest::newRow("À folded to A") << u"À"_s << 0 << 1;
+    QTest::newRow("É folded to E") << u"É"_s << 0 << 5;
+    QTest::newRow("Ö folded to O") << u"Ö"_s << 0 << 15;
+    QTest::newRow("Ü not folded") << u"Ü"_s << 0 << 0;
+    QTest::newRow("digit") << u"7"_s << 0 << 0;
+}
+
+void TestLetterIndex::keyEntry()
+{
+    QFETCH(QString, character);
+    QFETCH(int, directEntry);
+    QFETCH(int, queryEntry);
+
+    QCOMPARE(::letterEntryFor(character.at(0).unicode()), directEntry);
+    QCOMPARE(::letterEntryFor(::keyCharacter(character)), queryEntry);
+}
+
+void TestLetterIndex::keyCharacter_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("Cyrillic initial") << u"ДОМ"_s << u"Д"_s;
+    QTest::newRow("hyphen and Cyrillic") << u"-ТО"_s << u"Т"_s;
+    QTest::newRow("apostrophe and Latin") << u"'ALLO"_s << u"A"_s;
+    QTest::newRow("lone hyphen") << u"-"_s << u"-"_s;
+    QTest::newRow("lone apostrophe") << u"'"_s << u"'"_s;
+    QTest::newRow("two hyphens") << u"--"_s << u"-"_s;
+    QTest::newRow("hyphen and digit") << u"-1"_s << u"-"_s;
+    QTest::newRow("hyphen and À: À not tested folded") << u"-ÀLA"_s << u"-"_s;
+    QTest::newRow("hyphen and Ё") << u"-Ё"_s << u"-"_s;
+    QTest::newRow("À folded") << u"ÀLA"_s << u"A"_s;
+    QTest::newRow("É folded") << u"ÉTÉ"_s << u"E"_s;
+    QTest::newRow("Ü stays") << u"Ü"_s << u"Ü"_s;
+    QTest::newRow("digit") << u"1 МАЯ"_s << u"1"_s;
+    QTest::newRow("blank after hyphen") << u"- ТО"_s << u"-"_s;
+}
+
+void TestLetterIndex::keyCharacter()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, key);
+    QCOMPARE(QString(QChar(::keyCharacter(query))), key);
 }
 
 void TestLetterIndex::encodeLetterIndex_isLittleEndian()

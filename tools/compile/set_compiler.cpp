@@ -2,8 +2,8 @@
 
 #include "formats/html_markup.h"
 #include "formats/source_error.h"
-#include "lookup/search.h"
 #include "progress_bar.h"
+#include "store/headword_spelling.h"
 #include "store/letter_index.h"
 
 #include <QDir>

@@ -1,0 +1,19 @@
+#include "store/headword_spelling.h"
+
+QString upperCaseUnits(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        // A surrogate half has no case of its own; the pair is left as it is.
+        out[i] = unit.isSurrogate() ? unit : unit.toUpper();
+    }
+    return result;
+}
+
+QString replaceYo(QString text)
+{
+    text.replace(QChar(u'\u0401'), QChar(u'\u0415'));
+    return text;
+}
