@@ -1,10 +1,18 @@
-#include <benchmark/benchmark.h>
+// showHtml to the article painted, for a small (2 KB) and a 1 MB article
+// page, as the word list hands them over: each page a new article under the
+// same header. The time ends when the page itself reports, from an animation
+// frame, that the new article is in its document and painted.
+//
+//   build/bench/bench_show_html [small-samples=40] [large-samples=15]
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QStandardPaths>
-#include <QTimer>
 
+#include <cstdlib>
+#include <vector>
+
+#include "paint_probe.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
 
@@ -12,48 +20,48 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEmbeddedWB *view = nullptr;
-
-// An article page of about `bytes` UTF-8 bytes.
-QString pageOfSize(qsizetype bytes)
+// An article page of about `bytes` UTF-8 bytes with its own headword.
+QString pageOfSize(const QString &headword, qsizetype bytes)
 {
     const QString paragraph = u"<p>ДОМ, -а, м. Жилое здание; также помещение, в котором живут.</p>"_s;
-    QString article = u"ДОМ, -а, м. "_s;
-    while (article.toUtf8().size() + paragraph.toUtf8().size() <= bytes)
+    const qsizetype paragraphBytes = paragraph.toUtf8().size();
+    QString article = headword + u", -а, м. "_s;
+    article.reserve(bytes);
+    for (qsizetype size = article.toUtf8().size(); size + paragraphBytes <= bytes; size += paragraphBytes)
         article += paragraph;
-    return composePage(article, u"ДОМ"_s, makePageHeader(), makePageFooter());
+    return composePage(article, headword, makePageHeader(), makePageFooter());
 }
 
-// From showHtml to pageShown, with the event loop running between.
-void BM_ShowHtml(benchmark::State &state)
+bool measure(TEmbeddedWB &view, const char *what, qsizetype bytes, int samples)
 {
-    // Two pages taken in turn, so every load changes what is shown.
-    const QString pages[2] = {pageOfSize(state.range(0)), pageOfSize(state.range(0)) + u" "_s};
-    int turn = 0;
-    bool failed = false;
-    for (auto _ : state) {
-        QEventLoop loop;
-        QTimer timeout;
-        timeout.setSingleShot(true);
-        QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
-            failed = true;
-            loop.quit();
+    std::vector<double> ms;
+    std::vector<double> shownMs;
+    for (int i = 0; i < samples; ++i) {
+        const QString headword = u"ДОМ%1"_s.arg(i);
+        const QString page = pageOfSize(headword, bytes);
+        bench::settle(50);
+        QElapsedTimer timer;
+        timer.start();
+        double shown = -1;
+        const auto connection = QObject::connect(&view, &TEmbeddedWB::pageShown, &view, [&] {
+            if (shown < 0)
+                shown = double(timer.nsecsElapsed()) / 1e6;
         });
-        QObject::connect(view, &TEmbeddedWB::pageShown, &loop, [&](bool ok) {
-            failed = failed || !ok;
-            loop.quit();
-        });
-        timeout.start(30'000);
-        view->showHtml(pages[turn++ % 2]);
-        loop.exec();
-        if (failed) {
-            state.SkipWithError("page not shown");
-            break;
+        view.showHtml(page);
+        if (!bench::waitForPainted(view.page(), headword)) {
+            std::fprintf(stderr, "%s: page %d not painted\n", what, i);
+            return false;
         }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QObject::disconnect(connection);
+        if (shown >= 0)
+            shownMs.push_back(shown);
     }
-    state.SetBytesProcessed(state.iterations() * pages[0].toUtf8().size());
+    bench::printSamples(what, ms);
+    // For comparison: the view's own report, which comes before the paint.
+    bench::printSamples(qPrintable(QString::fromLatin1(what).replace(u"painted"_s, u"pageShown"_s)), shownMs);
+    return true;
 }
-BENCHMARK(BM_ShowHtml)->Arg(2'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -62,14 +70,23 @@ int main(int argc, char **argv)
     TEmbeddedWB::registerUrlScheme();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    TEmbeddedWB wb;
-    wb.resize(800, 600);
-    wb.show();
-    view = &wb;
-    if (!wb.primeEmptyPage())
+    const int small = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    const int large = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+
+    TEmbeddedWB view;
+    view.resize(800, 600);
+    view.show();
+    bench::installPaintProbe(view.page());
+    if (!view.primeEmptyPage())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The first article, so that every measured page follows another one.
+    view.showHtml(pageOfSize(u"НАЧАЛО"_s, 2'000));
+    if (!bench::waitForPainted(view.page(), u"НАЧАЛО"_s))
+        return 1;
+
+    if (!measure(view, "2 KB article -> painted", 2'000, small))
+        return 1;
+    if (!measure(view, "1 MB article -> painted", 1'000'000, large))
+        return 1;
     return 0;
 }

@@ -1,31 +1,50 @@
-// Start-up to the first article with a 1,000,000-entry set, in full and in
-// windowed mode, and the time of one row change (article read, page composed
-// and written, page shown). The event loop makes Google Benchmark's harness a
-// poor fit here, so this program times with QElapsedTimer and prints.
+// The main window with a 1,000,000-entry set, in full and in windowed mode,
+// timed to what the user sees:
+//   - process start to the first article painted (a fresh process each run);
+//   - a row change to the new article painted;
+//   - a burst of three typed keys to the word list painted;
+//   - the memory (PSS) of the whole process tree, the engine's processes
+//     included, after 50 row changes.
+// An article counts as painted when the page itself reports it from an
+// animation frame (paint_probe.h). The event loop makes Google Benchmark's
+// harness a poor fit here, so this program times and prints by itself.
 //
-//   build/bench/bench_startup [entries=1000000]
+//   build/bench/bench_startup [entries=1000000] [start-up runs=10]
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/MainForm.h"
 #include "app/program_state.h"
+#include "lookup/query_box.h"
 #include "lookup/string_grid.h"
+#include "paint_probe.h"
 #include "platform/error_report.h"
 #include "store/set_writer.h"
 #include "view/embedded_wb.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int rowChanges = 50;
+constexpr int bursts = 20;
+constexpr int keyGapMs = 25;
+const QString firstHeadword = u"СЛОВО0000000"_s;
+const char *const paintedLine = "PAINTED";
 
 void writeSet(const QString &folder, int entries, bool letterIndex)
 {
@@ -40,70 +59,183 @@ void writeSet(const QString &folder, int entries, bool letterIndex)
     writer.finish();
 }
 
-bool waitForPage(TEmbeddedWB *view, int timeoutMs = 10000)
+// Row changes as the list makes them: the select handler, then the page.
+void measureRowChanges(const char *mode, TForm1 &form)
 {
-    QEventLoop loop;
-    bool ok = false;
-    const auto connection = QObject::connect(view, &TEmbeddedWB::pageShown, &loop, [&](bool shown) {
-        ok = shown;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return ok;
+    std::vector<double> ms;
+    TStringGrid *grid = form.StringGrid1;
+    for (int i = 0; i < rowChanges; ++i) {
+        const int row = 1 + (i * 7) % std::max(1, grid->rowCount() - 1);
+        bench::settle(30);
+        QElapsedTimer timer;
+        timer.start();
+        reportErrors([&] { grid->setRow(row == grid->row() ? row - 1 : row); });
+        if (!bench::waitForPainted(form.Emb->page(), programState().CurrentHeadword)) {
+            std::fprintf(stderr, "%s: row change %d not painted\n", mode, i);
+            return;
+        }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    bench::printSamples(qPrintable(QString::fromLatin1(mode) + u" row change -> article painted"_s), ms);
 }
 
-void measure(const char *mode, const QString &dir)
+// Sees the key that ends a burst arrive, and the word list's next paint.
+class BurstWatcher : public QObject
 {
-    QDir::setCurrent(dir);
-    resetProgramState();
+public:
+    QEventLoop *loop = nullptr;
+    bool armed = false;
+    bool painted = false;
 
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && armed && !painted) {
+            painted = true;
+            loop->quit();
+        }
+        return false;
+    }
+};
+
+void postKey(QWidget *target, QChar key)
+{
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(key)));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key)));
+}
+
+// The last three digits of a headword typed 25 ms apart after its beginning
+// ("слово" and four digits): each key moves the list to the first headword
+// with that beginning and shows its article.
+void measureTypedBursts(const char *mode, TForm1 &form)
+{
+    std::vector<double> ms;
+    QLineEdit *edit = form.ComboBox1->lineEdit();
+    QWidget *list = form.StringGrid1->viewport();
+    const int entries = programState().Words->count();
+    for (int i = 0; i < bursts; ++i) {
+        const QString number = u"%1"_s.arg((i * 37'691 + 5'003) % entries, 7, 10, QLatin1Char('0'));
+        form.ComboBox1->setText(u"слово"_s + number.left(4));
+        edit->setFocus();
+        bench::settle(300);
+        const QString digits = number.right(3);
+        postKey(edit, digits[0]);
+        bench::settle(keyGapMs);
+        postKey(edit, digits[1]);
+        bench::settle(keyGapMs);
+
+        QEventLoop loop;
+        BurstWatcher watcher;
+        watcher.loop = &loop;
+        list->installEventFilter(&watcher);
+        QElapsedTimer timer;
+        timer.start();
+        postKey(edit, digits[2]);
+        // The key is handled first, then the list's paint is awaited.
+        QTimer::singleShot(0, &loop, [&] { watcher.armed = true; });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        list->removeEventFilter(&watcher);
+        if (!watcher.painted) {
+            std::fprintf(stderr, "%s: burst %d: the list was not painted (query '%s', row %d)\n", mode, i,
+                         qPrintable(edit->text()), form.StringGrid1->row());
+            return;
+        }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        bench::waitForPainted(form.Emb->page(), programState().CurrentHeadword, 5000);
+    }
+    bench::printSamples(qPrintable(QString::fromLatin1(mode) + u" 3 typed keys -> list painted"_s), ms);
+}
+
+// One run of the program in `dir`: prints PAINTED once the first article is
+// painted; with `full`, goes on with the other figures.
+int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool full)
+{
+#ifndef _WIN32
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    TEmbeddedWB::registerUrlScheme();
+    QApplication app(argc, argv);
+    QDir::setCurrent(dir);
+
+    int result = 0;
+    {
+        TForm1 form;
+        bench::installPaintProbe(form.Emb->page());
+        QObject::connect(form.Emb->page(), &QWebEnginePage::titleChanged, &form, [](const QString &title) {
+            static bool reported = false;
+            if (!reported && title.startsWith(u"painted:"_s + firstHeadword)) {
+                reported = true;
+                std::printf("%s\n", paintedLine);
+                std::fflush(stdout);
+            }
+        });
+        form.show();
+        if (!bench::waitForPainted(form.Emb->page(), firstHeadword)) {
+            std::fprintf(stderr, "%s: the first article was not painted\n", mode);
+            result = 1;
+        } else if (full) {
+            measureRowChanges(mode, form);
+            bench::settle(1000);
+            std::printf("%-44s %lld MB (PSS of the process tree)\n",
+                        qPrintable(QString::fromLatin1(mode) + u" memory after 50 row changes"_s),
+                        bench::treePssKb(QCoreApplication::applicationPid()) / 1024);
+            measureTypedBursts(mode, form);
+        }
+        form.close();
+    }
+    return result;
+}
+
+// Runs the child and returns the time from its start to its PAINTED line,
+// or -1. Its other output is passed on.
+double runChild(const QString &dir, const QString &mode, bool full)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    auto form = std::make_unique<TForm1>();
-    bool firstPage = false;
-    QObject::connect(form->Emb, &TEmbeddedWB::pageShown, form.get(), [&](bool ok) {
-        if (ok && !programState().CurrentHeadword.isEmpty())
-            firstPage = true;
-    });
-    form->show();
-    const qint64 startupMs = timer.elapsed();
-    while (!firstPage && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    const qint64 firstArticleMs = timer.elapsed();
-    std::printf("%-9s start-up sequence: %5lld ms, first article shown: %5lld ms\n", mode,
-                static_cast<long long>(startupMs), static_cast<long long>(firstArticleMs));
-
-    // Row changes: the synchronous part (read, compose, hand to the view) and
-    // the whole way to the page on show.
-    constexpr int changes = 50;
-    std::vector<double> syncUs;
-    std::vector<double> shownMs;
-    TStringGrid *grid = form->StringGrid1;
-    for (int i = 0; i < changes; ++i) {
-        const int row = 1 + (i * 7) % std::max(1, grid->rowCount() - 1);
-        QElapsedTimer change;
-        change.start();
-        reportErrors([&] { grid->setRow(row == grid->row() ? row - 1 : row); });
-        syncUs.push_back(double(change.nsecsElapsed()) / 1000.0);
-        waitForPage(form->Emb);
-        shownMs.push_back(double(change.nsecsElapsed()) / 1e6);
+    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, dir, mode, full ? u"full"_s : u"start"_s});
+    double paintedMs = -1;
+    QByteArray pending;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
+        child.waitForReadyRead(100);
+        pending += child.readAll();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line == paintedLine && paintedMs < 0) {
+                paintedMs = double(timer.nsecsElapsed()) / 1e6;
+                if (!full)
+                    child.terminate();
+            } else {
+                std::printf("%s\n", line.constData());
+                std::fflush(stdout);
+            }
+        }
+        if (!full && paintedMs < 0 && timer.elapsed() > 30'000)
+            child.kill();
     }
-    std::sort(syncUs.begin(), syncUs.end());
-    std::sort(shownMs.begin(), shownMs.end());
-    std::printf("%-9s row change: read+compose+write %7.1f us (median), page shown %6.1f ms (median)\n", mode,
-                syncUs[changes / 2], shownMs[changes / 2]);
-    form->close();
+    child.waitForFinished();
+    return paintedMs;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    TEmbeddedWB::registerUrlScheme();
-    QApplication app(argc, argv);
+    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0) {
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        const QByteArray mode = argv[3];
+        const bool full = qstrcmp(argv[4], "full") == 0;
+        return childMain(argc, argv, dir, mode.constData(), full);
+    }
+
+    QCoreApplication app(argc, argv);
     const int entries = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1'000'000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
     QTemporaryDir full;
     QTemporaryDir windowed;
@@ -113,8 +245,16 @@ int main(int argc, char *argv[])
     writeSet(windowed.path(), entries, true);
     std::printf("sets of %d entries written in %lld ms\n", entries, static_cast<long long>(timer.elapsed()));
 
-    measure("full", full.path());
-    measure("windowed", windowed.path());
-    QDir::setCurrent(QDir::tempPath());
+    for (const auto &[mode, dir] : {std::pair{u"full"_s, full.path()}, std::pair{u"windowed"_s, windowed.path()}}) {
+        runChild(dir, mode, false); // warms the file cache
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            const double painted = runChild(dir, mode, false);
+            if (painted >= 0)
+                ms.push_back(painted);
+        }
+        bench::printSamples(qPrintable(mode + u" process start -> first article painted"_s), ms);
+        runChild(dir, mode, true);
+    }
     return 0;
 }
