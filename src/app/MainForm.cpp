@@ -25,6 +25,7 @@
 #include "platform/mouse_filter_chain.h"
 #include "store/dictionary_set.h"
 #include "store/history_file.h"
+#include "store/open_set.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
 
@@ -250,12 +251,26 @@ void TForm1::showEvent(QShowEvent *event)
     if (!m_formShown) {
         m_formShown = true;
         // Runs before the window is drawn; a failing step ends the sequence.
+        m_startupRunning = true;
         reportErrors([this] { FormShow(); });
+        m_startupRunning = false;
+        if (m_closeAfterStartup)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     if (!m_minimumSizeApplied && !m_terminationRequested) {
         m_minimumSizeApplied = true;
         QTimer::singleShot(0, this, [this] { applyMinimumOuterSize(); });
     }
+}
+
+void TForm1::closeAsUser()
+{
+    // The start-up sequence lets events run while it waits for the view; a
+    // close there would free what its later steps use.
+    if (m_startupRunning)
+        m_closeAfterStartup = true;
+    else
+        close();
 }
 
 void TForm1::FormShow()
@@ -264,14 +279,11 @@ void TForm1::FormShow()
     // 1, 2
     s.DictName = DefaultDictName;
     setWindowTitle(MainCaption);
+    const SetLocation set{s.DictName, s.DictName};
     // 3: the letter index switches the list to windowed mode.
-    const QString letterPath = dictionaryFilePath(s.DictName, LetterIndexExtension);
-    if (isFilePresent(letterPath)) {
-        s.WindowedMode = true;
-        readLetterIndexFile(letterPath, s.Letters);
-    }
+    readLetterIndexIfPresent(set, s.WindowedMode, s.Letters);
     // 4
-    if (!requiredFilesPresent(s.DictName)) {
+    if (!requiredFilesPresent(set)) {
         showPlainMessage(MissingSetMessage);
         terminateApplication();
         return;
@@ -286,8 +298,8 @@ void TForm1::FormShow()
     // 9
     Emb->primeEmptyPage();
     // 10, 11
-    s.Words->loadFromFile(dictionaryFilePath(s.DictName, WordIndexExtension));
-    s.Articles.open(dictionaryFilePath(s.DictName, ArticleFileExtension));
+    loadWordIndex(set, *s.Words);
+    openArticleFile(set, s.Articles);
     // 12
     if (s.WindowedMode) {
         ShowWordWindow(0);

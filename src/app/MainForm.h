@@ -67,6 +67,11 @@ public:
     QRect viewScreenRect() const;
     static bool strictlyInside(const QRect &rect, const QPoint &point);
 
+    // Closes the window as the user's close box does: the shut-down steps run
+    // and the history is written. Asked during the start-up sequence, it
+    // closes right after it. For requests from outside the window.
+    void closeAsUser();
+
     // Whether the program asked to end (the missing-set path).
     bool terminationRequested() const { return m_terminationRequested; }
 
@@ -106,6 +111,8 @@ private:
     bool m_historyLoaded = false;
     bool m_splitterPlaced = false;
     bool m_formShown = false;
+    bool m_startupRunning = false;
+    bool m_closeAfterStartup = false;
     bool m_terminationRequested = false;
     bool m_minimumSizeApplied = false;
     // Selection changes seen, and the count when the last double-click came.

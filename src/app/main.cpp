@@ -3,6 +3,9 @@
 #include "app/MainForm.h"
 #include "app/icons.h"
 #include "app/program_state.h"
+#include "app/viewer_options.h"
+#include "platform/command_line.h"
+#include "platform/termination_signal.h"
 #include "view/WbPopup.h"
 #include "view/embedded_wb.h"
 
@@ -12,6 +15,13 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the application object: --help must answer without a display.
+    {
+        ConsoleStreams console;
+        const ViewerOptions options = parseViewerOptions(argumentsOf(argc, argv), console.out, console.err);
+        if (options.exitStatus)
+            return *options.exitStatus;
+    }
 #ifndef _WIN32
     // The web engine refuses to start as root with its sandbox on.
     if (geteuid() == 0)
@@ -25,6 +35,10 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         TForm1 form;
+        // Ended from outside (a session's end, kill, Ctrl+C): close as the
+        // user would, so that the history is written.
+        TerminationSignal termination;
+        QObject::connect(&termination, &TerminationSignal::received, &form, &TForm1::closeAsUser);
         form.show();
         result = app.exec();
     }

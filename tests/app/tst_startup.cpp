@@ -49,6 +49,7 @@ private Q_SLOTS:
     void layout_matchesDesign();
     void splitter_keepsBothSidesWide();
     void close_writesHistoryAndFreesIndex();
+    void closeAsUser_duringStartup_closesAfterIt();
 };
 
 void tst_Startup::missingSet_endsWithPlainMessage_data()
@@ -230,6 +231,32 @@ void tst_Startup::close_writesHistoryAndFreesIndex()
     QCOMPARE(file.readAll(), QByteArray("\xe2\xe5\xf2\xe5\xf0\r\n\xe4\xee\xec\r\n"));
     QVERIFY(!programState().Words);
     QVERIFY(!programState().Articles.isOpen());
+}
+
+// A close asked from outside (the program is sent SIGTERM) while the start-up
+// sequence runs: the sequence ends first, then the window closes as the user
+// would close it, writing the history.
+void tst_Startup::closeAsUser_duringStartup_closesAfterIt()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(ThreeWords));
+    TForm1 *form = fixture.create();
+    bool stillStarting = false;
+    connect(form, &TForm1::selectCellRan, form, [&] {
+        if (stillStarting)
+            return;
+        stillStarting = !programState().StartupDone;
+        form->closeAsUser();
+        QVERIFY(form->isVisible());
+    });
+    form->show(); // runs the start-up sequence; no event runs after it yet
+    QVERIFY(stillStarting);
+    QVERIFY(programState().StartupDone);
+    QVERIFY(fixture.errors.isEmpty());
+    QVERIFY(QFile::remove(fixture.path(u"CFiles/history.trv"_s)));
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(QFileInfo(fixture.path(u"CFiles/history.trv"_s)).isFile());
+    QVERIFY(!programState().Words);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_Startup)

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "store/dictionary_set.h"
+#include "store/open_set.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +23,7 @@ class TestDictionarySet : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void dictionaryFilePath_namesFilesAfterTheFolder();
+    void setLocation_namesFilesAfterTheFolder();
     void isFilePresent_data();
     void isFilePresent();
     void requiredFilesPresent_data();
@@ -30,12 +31,14 @@ private Q_SLOTS:
     void requiredFilesPresent_looksInTheWorkingDirectory();
 };
 
-void TestDictionarySet::dictionaryFilePath_namesFilesAfterTheFolder()
+void TestDictionarySet::setLocation_namesFilesAfterTheFolder()
 {
-    QCOMPARE(dictionaryFilePath(DefaultDictName, WordIndexExtension), u"glossa/glossa.ogl"_s);
-    QCOMPARE(dictionaryFilePath(DefaultDictName, ArticleFileExtension), u"glossa/glossa.uvs"_s);
-    QCOMPARE(dictionaryFilePath(DefaultDictName, LetterIndexExtension), u"glossa/glossa.dvc"_s);
-    QCOMPARE(dictionaryFilePath(u"other"_s, u".ogl"_s), u"other/other.ogl"_s);
+    const SetLocation viewer{DefaultDictName, DefaultDictName};
+    QCOMPARE(viewer.wordIndexPath(), u"glossa/glossa.ogl"_s);
+    QCOMPARE(viewer.articleFilePath(), u"glossa/glossa.uvs"_s);
+    QCOMPARE(viewer.letterIndexPath(), u"glossa/glossa.dvc"_s);
+    const SetLocation other{u"other"_s, u"other"_s};
+    QCOMPARE(other.filePath(u".ogl"_s), u"other/other.ogl"_s);
 }
 
 void TestDictionarySet::isFilePresent_data()
@@ -112,7 +115,7 @@ void TestDictionarySet::requiredFilesPresent()
     // The set's base name is also its folder: check through the working directory.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    const bool result = ::requiredFilesPresent(DefaultDictName);
+    const bool result = ::requiredFilesPresent(SetLocation{DefaultDictName, DefaultDictName});
     QDir::setCurrent(previous);
     QCOMPARE(result, present);
 }
@@ -129,9 +132,9 @@ void TestDictionarySet::requiredFilesPresent_looksInTheWorkingDirectory()
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(withSet.path()));
-    const bool inSetFolder = ::requiredFilesPresent(DefaultDictName);
+    const bool inSetFolder = ::requiredFilesPresent(SetLocation{DefaultDictName, DefaultDictName});
     QVERIFY(QDir::setCurrent(without.path()));
-    const bool elsewhere = ::requiredFilesPresent(DefaultDictName);
+    const bool elsewhere = ::requiredFilesPresent(SetLocation{DefaultDictName, DefaultDictName});
     QDir::setCurrent(previous);
     QVERIFY(inSetFolder);
     QVERIFY(!elsewhere);

@@ -221,23 +221,24 @@ void tst_Mkset::tool_errors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("status"); // 2: bad usage, with the usage line
 
     QTest::newRow("missing source") << QStringList{u"nonexistent.txt"_s, u"out"_s} << QByteArray()
-                                    << u"Cannot open file \"nonexistent.txt\""_s;
-    QTest::newRow("source error names file and line")
-        << QStringList{u"SRC"_s, u"out"_s} << QByteArray("x\n@ А\n") << u"src.txt:1: text before the first entry"_s;
-    QTest::newRow("no entries") << QStringList{u"SRC"_s, u"out"_s} << QByteArray("# c\n") << u"no entries"_s;
+                                    << u"Cannot open file \"nonexistent.txt\""_s << 1;
+    QTest::newRow("source error names file and line") << QStringList{u"SRC"_s, u"out"_s} << QByteArray("x\n@ А\n")
+                                                      << u"src.txt:1: text before the first entry"_s << 1;
+    QTest::newRow("no entries") << QStringList{u"SRC"_s, u"out"_s} << QByteArray("# c\n") << u"no entries"_s << 1;
     QTest::newRow("unknown encoding") << QStringList{u"--encoding"_s, u"koi8"_s, u"SRC"_s, u"out"_s}
-                                      << QByteArray("@ А\n") << u"unknown encoding \"koi8\""_s;
-    QTest::newRow("missing encoding value")
-        << QStringList{u"SRC"_s, u"out"_s, u"--encoding"_s} << QByteArray("@ А\n") << u"--encoding needs a value"_s;
+                                      << QByteArray("@ А\n") << u"unknown encoding \"koi8\""_s << 2;
+    QTest::newRow("missing encoding value") << QStringList{u"SRC"_s, u"out"_s, u"--encoding"_s} << QByteArray("@ А\n")
+                                            << u"Missing value after '--encoding'"_s << 2;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s, u"SRC"_s, u"out"_s} << QByteArray("@ А\n")
-                                    << u"unknown option \"--fast\""_s;
-    QTest::newRow("too few arguments") << QStringList{u"SRC"_s} << QByteArray("@ А\n") << u"expected <source.txt>"_s;
+                                    << u"Unknown option 'fast'"_s << 2;
+    QTest::newRow("too few arguments") << QStringList{u"SRC"_s} << QByteArray("@ А\n") << u"missing arguments"_s << 2;
     QTest::newRow("too many arguments") << QStringList{u"SRC"_s, u"out"_s, u"a"_s, u"b"_s} << QByteArray("@ А\n")
-                                        << u"expected <source.txt>"_s;
+                                        << u"too many arguments"_s << 2;
     QTest::newRow("bad base name") << QStringList{u"SRC"_s, u"out"_s, u"a/b"_s} << QByteArray("@ А\n")
-                                   << u"Invalid base name"_s;
+                                   << u"Invalid base name"_s << 1;
 }
 
 void tst_Mkset::tool_errors()
@@ -245,6 +246,7 @@ void tst_Mkset::tool_errors()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, source);
     QFETCH(QString, message);
+    QFETCH(int, status);
 
     QTemporaryDir tmp;
     const QString sourcePath = tmp.filePath(u"src.txt"_s);
@@ -258,8 +260,9 @@ void tst_Mkset::tool_errors()
     }
 
     const Run run = mkset(arguments);
-    QCOMPARE(run.code, 1);
+    QCOMPARE(run.code, status);
     QVERIFY2(run.err.startsWith(u"glossa-mkset: "_s) && run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.err.contains(u"usage: glossa-mkset"_s), status == 2);
     QVERIFY(!QFile::exists(tmp.filePath(u"out/glossa.ogl"_s)));
     QVERIFY(!QFile::exists(tmp.filePath(u"out/glossa.uvs"_s)));
 }

@@ -1,6 +1,7 @@
 // The command-line programs run as a user runs them: glossa-compile builds a
 // set the viewer can read, glossa-check finds every damage, glossa-lookup
-// prints what the viewer would select.
+// prints what the viewer would select; every program, the viewer too, answers
+// --help and --version and rejects what it does not know.
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +247,65 @@ private Q_SLOTS:
         QCOMPARE(check(dir.filePath(u"o"_s)).exitCode, 0);
     }
 
+    void commandLineManners_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // what standard output begins with
+        QTest::addColumn<QString>("err"); // what standard error contains
+
+        const QList<QPair<QString, QString>> programs{
+            {u"glossa"_s, QStringLiteral(GLOSSA_VIEWER_EXE)},
+            {u"glossa-compile"_s, QStringLiteral(GLOSSA_COMPILE_EXE)},
+            {u"glossa-mkset"_s, QStringLiteral(GLOSSA_MKSET_EXE)},
+            {u"glossa-check"_s, QStringLiteral(GLOSSA_CHECK_EXE)},
+            {u"glossa-lookup"_s, QStringLiteral(GLOSSA_LOOKUP_EXE)},
+        };
+        for (const auto &[name, path] : programs) {
+            const QByteArray tag = name.toUtf8();
+            QTest::newRow(QByteArray(tag + " --help").constData())
+                << path << QStringList{u"--help"_s} << 0 << u"usage: "_s + name << QString();
+            QTest::newRow(QByteArray(tag + " -h").constData())
+                << path << QStringList{u"-h"_s} << 0 << u"usage: "_s + name << QString();
+            QTest::newRow(QByteArray(tag + " --version").constData())
+                << path << QStringList{u"--version"_s} << 0 << name + u" 1."_s << QString();
+            QTest::newRow(QByteArray(tag + " unknown option").constData())
+                << path << QStringList{u"--no-such-option"_s, u"a"_s} << 2 << QString() << u"usage: "_s + name;
+        }
+        QTest::newRow("glossa: an argument")
+            << QStringLiteral(GLOSSA_VIEWER_EXE) << QStringList{u"folder"_s} << 2 << QString() << u"usage: glossa"_s;
+        QTest::newRow("glossa-check: two folders") << QStringLiteral(GLOSSA_CHECK_EXE) << QStringList{u"a"_s, u"b"_s}
+                                                   << 2 << QString() << u"too many arguments"_s;
+        QTest::newRow("glossa-compile: missing value")
+            << QStringLiteral(GLOSSA_COMPILE_EXE) << QStringList{u"a.tsv"_s, u"o"_s, u"--format"_s} << 2 << QString()
+            << u"Missing value after '--format'"_s;
+        QTest::newRow("glossa-lookup: no query")
+            << QStringLiteral(GLOSSA_LOOKUP_EXE) << QStringList{u"--format"_s, u"text"_s} << 2 << QString()
+            << u"missing arguments"_s;
+    }
+
+    void commandLineManners()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        QTemporaryDir dir; // the viewer must not start, nor look for a set
+        const Run r = run(program, arguments, dir.path());
+        QCOMPARE(r.exitCode, exitCode);
+        if (out.isEmpty())
+            QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+        else
+            QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+        if (err.isEmpty())
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        else
+            QVERIFY2(r.err.contains(err) && r.err.contains(u"usage: "_s), qPrintable(r.err));
+    }
+
     void badUsageAndMissingSet_exitWithTwo()
     {
         QTemporaryDir dir;
@@ -253,6 +313,8 @@ private Q_SLOTS:
         QCOMPARE(lookup({u"--format"_s, u"xml"_s, u"дом"_s}).exitCode, 2);
         QCOMPARE(compile({u"x.unknown"_s, dir.filePath(u"o"_s)}).exitCode, 2);
         QCOMPARE(check(dir.filePath(u"none"_s)).exitCode, 2);
+        const Run missing = lookup({u"--set"_s, dir.filePath(u"none"_s), u"дом"_s});
+        QVERIFY2(missing.err.startsWith(u"glossa-lookup: Базы словаря не найдены"_s), qPrintable(missing.err));
     }
 
     void checker_data()

@@ -5,29 +5,13 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <cstdio>
-
-#include "formats/source_error.h"
+#include "platform/command_line.h"
 #include "progress_bar.h"
 #include "set_compiler.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void printErr(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputs("\n", stderr);
-}
-
-int usage()
-{
-    printErr(u"usage: glossa-compile [--format dsl|stardict|dict|mythes|tsv] [--base NAME] [--keep-duplicates]\n"
-             u"                      [--quiet] <input> <set-folder>\n"
-             u"The format is guessed from the input's extension when not given."_s);
-    return 2;
-}
 
 const char *encodingName(WordIndexEncoding e)
 {
@@ -47,71 +31,62 @@ const char *encodingName(WordIndexEncoding e)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    std::optional<SourceFormat> format;
+    ConsoleStreams console;
+    const QString program = u"glossa-compile"_s;
+    CommandLine line(program,
+                     u"Builds a dictionary set from a DSL, StarDict, DICT, MyThes or tab-separated source. "
+                     u"The format is guessed from the input's extension when not given; a failed build "
+                     u"never replaces an existing set."_s,
+                     u"<input> <set-folder>"_s);
+    const QCommandLineOption formatOption(u"format"_s, u"The input's format: dsl, stardict, dict, mythes or tsv."_s,
+                                          u"format"_s);
+    const QCommandLineOption baseOption(u"base"_s, u"The set's file name, \"glossa\" unless given."_s, u"NAME"_s);
+    const QCommandLineOption keepOption(u"keep-duplicates"_s, u"Keep entries of the same headword apart."_s);
+    const QCommandLineOption quietOption(u"quiet"_s, u"No progress and no summary."_s);
+    line.parser().addOptions({formatOption, baseOption, keepOption, quietOption});
+    line.parser().addPositionalArgument(u"input"_s, u"The source dictionary."_s);
+    line.parser().addPositionalArgument(u"set-folder"_s, u"The folder the set is written to."_s);
+    if (const std::optional<int> done = line.parse(app.arguments().mid(1), console.out, console.err, 2, 2))
+        return *done;
+
+    const QCommandLineParser &parser = line.parser();
     CompileOptions options;
-    options.progress = ProgressBar::stderrIsTerminal();
-    bool quiet = false;
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--format"_s || a == u"--base"_s) {
-            if (i + 1 >= args.size())
-                return usage();
-            const QString value = args[++i];
-            if (a == u"--base"_s) {
-                options.baseName = value;
-            } else {
-                format = sourceFormatFromName(value);
-                if (!format) {
-                    printErr(u"glossa-compile: unknown format \"%1\""_s.arg(value));
-                    return usage();
-                }
-            }
-        } else if (a == u"--keep-duplicates"_s) {
-            options.mergeDuplicates = false;
-        } else if (a == u"--quiet"_s) {
-            quiet = true;
-            options.progress = false;
-        } else if (a == u"-h"_s || a == u"--help"_s) {
-            usage();
-            return 0;
-        } else if (a.startsWith(u"--"_s)) {
-            printErr(u"glossa-compile: unknown option %1"_s.arg(a));
-            return usage();
-        } else {
-            positional.append(a);
-        }
-    }
-    if (positional.size() != 2)
-        return usage();
-    const QString &input = positional[0];
-    if (!format)
+    options.progress = ProgressBar::stderrIsTerminal() && !parser.isSet(quietOption);
+    options.mergeDuplicates = !parser.isSet(keepOption);
+    if (parser.isSet(baseOption))
+        options.baseName = parser.value(baseOption);
+    const bool quiet = parser.isSet(quietOption);
+    const QString input = parser.positionalArguments().at(0);
+    const QString folder = parser.positionalArguments().at(1);
+
+    std::optional<SourceFormat> format;
+    if (parser.isSet(formatOption)) {
+        format = sourceFormatFromName(parser.value(formatOption));
+        if (!format)
+            return line.usageError(console.err, u"unknown format \"%1\""_s.arg(parser.value(formatOption)));
+    } else {
         format = guessSourceFormat(input);
-    if (!format) {
-        printErr(u"glossa-compile: can't tell the format of %1; give --format"_s.arg(input));
-        return 2;
+        if (!format)
+            return line.usageError(console.err, u"can't tell the format of %1; give --format"_s.arg(input));
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        const CompileResult r = compileSet(*format, input, positional[1], options,
-                                           [](const QString &w) { printErr(u"warning: "_s + w); });
+    return runReportingErrors(console.err, program, 1, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const CompileResult r = compileSet(*format, input, folder, options, [&](const QString &warning) {
+            console.err << u"warning: "_s << warning << u'\n';
+            console.err.flush();
+        });
         if (!quiet) {
-            std::fprintf(stderr,
-                         "%lld entries read, %lld written (%lld duplicates merged, %lld skipped); "
-                         "word index in %s; %.1f s\n",
-                         static_cast<long long>(r.entriesRead), static_cast<long long>(r.entriesWritten),
-                         static_cast<long long>(r.duplicatesMerged), static_cast<long long>(r.entriesSkipped),
-                         encodingName(r.encoding), double(timer.elapsed()) / 1000.0);
+            console.err << u"%1 entries read, %2 written (%3 duplicates merged, %4 skipped); word index in %5; %6 s\n"_s
+                               .arg(r.entriesRead)
+                               .arg(r.entriesWritten)
+                               .arg(r.duplicatesMerged)
+                               .arg(r.entriesSkipped)
+                               .arg(QLatin1StringView(encodingName(r.encoding)))
+                               .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
+            console.err.flush();
         }
-    } catch (const Exception &e) {
-        printErr(u"glossa-compile: "_s + e.message());
-        return 1;
-    } catch (const std::exception &e) {
-        printErr(u"glossa-compile: "_s + QString::fromLocal8Bit(e.what()));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -1,41 +1,38 @@
 // glossa-lookup: prints the entry the viewer would select for a query.
-// Exit status: 0 found, 1 nothing matches, 2 errors.
+// Exit status: 0 found, 1 nothing matches, 2 errors and bad usage.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
-#include <cstdio>
-
 #include "formats/html_markup.h"
 #include "lookup/search.h"
-#include "platform/errors.h"
-#include "platform/mapped_file.h"
-#include "store/article_file.h"
+#include "platform/command_line.h"
 #include "store/dictionary_set.h"
-#include "store/letter_index.h"
-#include "store/word_index.h"
+#include "store/open_set.h"
 #include "view/article_page.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void print(FILE *stream, const QString &text)
+// Headwords may begin with a hyphen ("-ТО"): a query such as "-то" is text,
+// not a cluster of one-letter options. Only "-" plus an ASCII letter, and
+// "--...", are taken as options.
+QStringList queriesAfterDoubleDash(const QStringList &arguments)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputs("\n", stream);
-}
-
-int usage()
-{
-    print(stderr,
-          u"usage: glossa-lookup [--set <set-folder>] [--base NAME] [--format html|text|json] <query>\n"
-          u"The set folder defaults to ./glossa."_s);
-    return 2;
+    QStringList options;
+    QStringList texts;
+    for (const QString &a : arguments) {
+        const bool text = a.size() > 1 && a[0] == u'-' && a[1] != u'-' && !(a[1].isLetter() && a[1].unicode() < 128);
+        (text ? texts : options).append(a);
+    }
+    if (texts.isEmpty())
+        return arguments;
+    if (!options.contains(u"--"_s))
+        options.append(u"--"_s);
+    return options + texts;
 }
 
 } // namespace
@@ -43,76 +40,55 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QString folder = u"glossa"_s;
-    QString base;
-    QString format = u"html"_s;
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--set"_s || a == u"--format"_s || a == u"--base"_s) {
-            if (i + 1 >= args.size())
-                return usage();
-            (a == u"--set"_s ? folder : a == u"--base"_s ? base : format) = args[++i];
-        } else if (a == u"--"_s) {
-            positional += args.mid(i + 1);
-            break;
-        } else if (a.startsWith(u"--"_s)) {
-            return usage();
-        } else {
-            positional.append(a);
-        }
-    }
-    if (positional.size() != 1 || (format != u"html"_s && format != u"text"_s && format != u"json"_s))
-        return usage();
-    if (base.isEmpty())
-        base = DefaultDictName;
+    ConsoleStreams console;
+    const QString program = u"glossa-lookup"_s;
+    CommandLine line(program,
+                     u"Prints the entry the viewer would select for a query. Exit status: 0 found, "
+                     u"1 nothing matches, 2 errors and bad usage."_s,
+                     u"<query>"_s);
+    const QCommandLineOption setOption(u"set"_s, u"The folder that holds the set, ./glossa unless given."_s,
+                                       u"set-folder"_s, u"glossa"_s);
+    const QCommandLineOption baseOption(u"base"_s, u"The set's file name, \"glossa\" unless given."_s, u"NAME"_s,
+                                        DefaultDictName);
+    const QCommandLineOption formatOption(
+        u"format"_s, u"html (the page's article, headword in bold), text or json; html unless given."_s, u"format"_s,
+        u"html"_s);
+    line.parser().addOptions({setOption, baseOption, formatOption});
+    line.parser().addPositionalArgument(u"query"_s, u"The text typed into the query box."_s);
+    if (const std::optional<int> done = line.parse(queriesAfterDoubleDash(app.arguments().mid(1)), console.out,
+                                                   console.err, 1, 1))
+        return *done;
+    const QCommandLineParser &parser = line.parser();
+    const QString format = parser.value(formatOption);
+    if (format != u"html"_s && format != u"text"_s && format != u"json"_s)
+        return line.usageError(console.err, u"unknown format \"%1\""_s.arg(format));
+    const QString query = parser.positionalArguments().at(0);
 
-    try {
-        const QDir dir(folder);
-        const QString wordPath = dir.filePath(base + WordIndexExtension);
-        const QString articlePath = dir.filePath(base + ArticleFileExtension);
-        const QString letterPath = dir.filePath(base + LetterIndexExtension);
-        if (!isFilePresent(wordPath) || !isFilePresent(articlePath)) {
-            print(stderr,
-                  u"glossa-lookup: "_s + MissingSetMessage + u" (" + QDir::toNativeSeparators(dir.path()) + u')');
-            return 2;
-        }
-        LetterIndex letters{};
-        const bool windowed = isFilePresent(letterPath);
-        if (windowed)
-            readLetterIndexFile(letterPath, letters);
-        WordIndex index;
-        index.loadFromFile(wordPath);
+    return runReportingErrors(console.err, program, 2, [&] {
+        OpenedSet set;
+        openDictionarySet(SetLocation{parser.value(setOption), parser.value(baseOption)}, set);
 
-        const int32_t entry = findEntryForText(index, windowed, letters, positional[0]);
+        const int32_t entry = findEntryForText(set.words, set.windowed, set.letters, query);
         if (entry < 0) {
-            print(stderr, u"glossa-lookup: no headword begins with \"%1\""_s.arg(normalizeQuery(positional[0])));
+            printError(console.err, program, u"no headword begins with \"%1\""_s.arg(normalizeQuery(query)));
             return 1;
         }
-        ArticleFile articles;
-        articles.setGranularity(systemAllocationGranularity());
-        articles.open(articlePath);
-        const QString headword = index.names(entry);
-        QString article = articles.getArticle(index, entry);
+        const QString headword = set.words.names(entry);
+        QString article = set.articles.getArticle(set.words, entry);
 
+        QTextStream &out = console.out;
         if (format == u"json"_s) {
             const QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
-            print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+            out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << u'\n';
         } else if (format == u"text"_s) {
-            print(stdout, htmlToPlainText(article));
+            out << htmlToPlainText(article) << u'\n';
         } else {
             // As the viewer shows it: the article's first characters, as many as
             // the headword has, in bold.
             boldHeadword(article, headword.size());
-            print(stdout, article);
+            out << article << u'\n';
         }
-    } catch (const Exception &e) {
-        print(stderr, u"glossa-lookup: "_s + e.message());
-        return 2;
-    } catch (const std::exception &e) {
-        print(stderr, u"glossa-lookup: "_s + QString::fromLocal8Bit(e.what()));
-        return 2;
-    }
-    return 0;
+        out.flush();
+        return 0;
+    });
 }

@@ -3,17 +3,13 @@
 
 #include "sample_source.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include "platform/command_line.h"
 
-#include <cstdio>
+#include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    return runMkset(arguments, out, err);
+    ConsoleStreams console;
+    return runMkset(QCoreApplication::arguments().mid(1), console.out, console.err);
 }

@@ -1,5 +1,6 @@
 #include "sample_source.h"
 
+#include "platform/command_line.h"
 #include "platform/errors.h"
 #include "store/set_writer.h"
 
@@ -30,18 +31,10 @@ void closeEntry(std::vector<SourceEntry> &entries, QStringList &articleLines)
     articleLines.clear();
 }
 
-const QString HelpText = QStringLiteral(
-    "Usage: glossa-mkset [--encoding cp1251|utf16|utf8] [--letter-index] <source.txt> <set-folder> [base-name]\n"
-    "\n"
+const QString Description = QStringLiteral(
     "Writes the dictionary set <set-folder>/<base-name>.ogl (word index), .uvs (articles)\n"
     "and, with --letter-index, .dvc (letter index). The base name is \"glossa\" unless given.\n"
     "An existing set of that name is replaced only when the new one is complete.\n"
-    "\n"
-    "Options:\n"
-    "  --encoding E     word index encoding: cp1251 (default; falls back to utf16 when a\n"
-    "                   headword does not fit), utf16 or utf8 (both with a byte-order mark)\n"
-    "  --letter-index   also write the letter index; entries are ordered by key letter\n"
-    "  -h, --help       show this text\n"
     "\n"
     "Source format (UTF-8 text):\n"
     "  # comment             lines starting with \"#\" before the first entry are comments\n"
@@ -49,7 +42,7 @@ const QString HelpText = QStringLiteral(
     "  <html article lines>  the lines up to the next \"@ \" line are its HTML article,\n"
     "                        joined with line feeds, trailing blank lines dropped\n"
     "Each article should begin with its headword as stored: the viewer sets that many\n"
-    "leading characters in bold.\n");
+    "leading characters in bold.");
 
 } // namespace
 
@@ -120,43 +113,40 @@ std::vector<SourceEntry> readSampleSource(const QString &path)
 
 int runMkset(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    const QString program = u"glossa-mkset"_s;
+    CommandLine line(program, Description, u"<source.txt> <set-folder> [base-name]"_s);
+    const QCommandLineOption encodingOption(
+        u"encoding"_s,
+        u"Word index encoding: cp1251 (default; falls back to utf16 when a headword does not fit), "
+        u"utf16 or utf8 (both with a byte-order mark)."_s,
+        u"E"_s);
+    const QCommandLineOption letterIndexOption(u"letter-index"_s,
+                                               u"Also write the letter index; entries are ordered by key letter."_s);
+    line.parser().addOption(encodingOption);
+    line.parser().addOption(letterIndexOption);
+    line.parser().addPositionalArgument(u"source.txt"_s, u"The source text."_s);
+    line.parser().addPositionalArgument(u"set-folder"_s, u"The folder the set is written to."_s);
+    line.parser().addPositionalArgument(u"base-name"_s, u"The files' name, \"glossa\" unless given."_s,
+                                        u"[base-name]"_s);
+    if (const std::optional<int> done = line.parse(arguments, out, err, 2, 3))
+        return *done;
+
     SetWriterOptions options;
-    QStringList positional;
-    try {
-        for (qsizetype i = 0; i < arguments.size(); ++i) {
-            const QString &arg = arguments[i];
-            if (arg == u"-h"_s || arg == u"--help"_s) {
-                out << HelpText;
-                out.flush();
-                return 0;
-            }
-            if (arg == u"--letter-index"_s) {
-                options.letterIndex = true;
-            } else if (arg == u"--encoding"_s || arg.startsWith(u"--encoding="_s)) {
-                QString value;
-                if (arg == u"--encoding"_s) {
-                    if (++i >= arguments.size())
-                        throw Exception(u"--encoding needs a value: cp1251, utf16 or utf8"_s);
-                    value = arguments[i];
-                } else {
-                    value = arg.mid(11);
-                }
-                if (value == u"cp1251"_s)
-                    options.encoding = WordIndexEncoding::Windows1251;
-                else if (value == u"utf16"_s)
-                    options.encoding = WordIndexEncoding::Utf16;
-                else if (value == u"utf8"_s)
-                    options.encoding = WordIndexEncoding::Utf8;
-                else
-                    throw Exception(u"unknown encoding \"%1\": use cp1251, utf16 or utf8"_s.arg(value));
-            } else if (arg.startsWith(u'-') && arg.size() > 1) {
-                throw Exception(u"unknown option \"%1\" (see --help)"_s.arg(arg));
-            } else {
-                positional.append(arg);
-            }
-        }
-        if (positional.size() < 2 || positional.size() > 3)
-            throw Exception(u"expected <source.txt> <set-folder> [base-name] (see --help)"_s);
+    options.letterIndex = line.parser().isSet(letterIndexOption);
+    if (line.parser().isSet(encodingOption)) {
+        const QString value = line.parser().value(encodingOption);
+        if (value == u"cp1251"_s)
+            options.encoding = WordIndexEncoding::Windows1251;
+        else if (value == u"utf16"_s)
+            options.encoding = WordIndexEncoding::Utf16;
+        else if (value == u"utf8"_s)
+            options.encoding = WordIndexEncoding::Utf8;
+        else
+            return line.usageError(err, u"unknown encoding \"%1\": use cp1251, utf16 or utf8"_s.arg(value));
+    }
+    const QStringList positional = line.parser().positionalArguments();
+
+    return runReportingErrors(err, program, 1, [&] {
         const QString &sourcePath = positional[0];
         const QString &folder = positional[1];
         const QString baseName = positional.size() == 3 ? positional[2] : u"glossa"_s;
@@ -176,8 +166,7 @@ int runMkset(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (options.encoding == WordIndexEncoding::Windows1251) {
             const QString fault = encodingFault(entries, WordIndexEncoding::Windows1251);
             if (!fault.isEmpty()) {
-                err << u"glossa-mkset: "_s << fault << u"; writing the word index in UTF-16 instead\n"_s;
-                err.flush();
+                printError(err, program, fault + u"; writing the word index in UTF-16 instead"_s);
                 options.encoding = WordIndexEncoding::Utf16;
             }
         }
@@ -190,13 +179,5 @@ int runMkset(const QStringList &arguments, QTextStream &out, QTextStream &err)
                                                                       options.letterIndex ? u", .dvc"_s : QString());
         out.flush();
         return 0;
-    } catch (const Exception &e) {
-        err << u"glossa-mkset: "_s << e.message() << u'\n';
-        err.flush();
-        return 1;
-    } catch (const std::exception &e) {
-        err << u"glossa-mkset: "_s << QString::fromUtf8(e.what()) << u'\n';
-        err.flush();
-        return 1;
-    }
+    });
 }

@@ -38,5 +38,6 @@ std::vector<SourceEntry> parseSampleSource(const QByteArray &utf8, const QString
 std::vector<SourceEntry> readSampleSource(const QString &path);
 
 // The whole tool: arguments without the program name; messages go to `out`
-// and `err`. Returns the exit code, 0 on success and 1 on any error.
+// and `err`. Returns the exit code: 0 on success (and for --help and
+// --version), 2 for bad usage, 1 for any other error.
 int runMkset(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -1,0 +1,16 @@
+#include "app/viewer_options.h"
+
+#include "platform/command_line.h"
+
+using namespace Qt::StringLiterals;
+
+ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    CommandLine line(u"glossa"_s,
+                     u"Explanatory dictionary of Russian. The dictionary set is the folder \"glossa\" "
+                     u"of the working directory; the history is kept in its folder \"CFiles\"."_s,
+                     QString());
+    ViewerOptions options;
+    options.exitStatus = line.parse(arguments, out, err, 0, 0);
+    return options;
+}

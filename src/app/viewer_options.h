@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+
+// What the viewer's command line asks for. It takes options only: the
+// dictionary set is always the folder "glossa" of the working directory.
+struct ViewerOptions
+{
+    // Set when the program ends without a window (help, version, bad usage).
+    std::optional<int> exitStatus;
+};
+
+// --help and --version answer on `out`; anything else is a usage error on
+// `err` with status 2. `arguments` excludes the program's name.
+ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out, QTextStream &err);
