@@ -28,6 +28,7 @@
 #include "store/open_set.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
+#include "view/selection_lookup.h"
 
 namespace {
 
@@ -35,9 +36,6 @@ const QString DesignCaption = QStringLiteral("Электронный слова�
 const QString MainCaption = QStringLiteral("Толковый словарь русского языка под редакцией Глоссы");
 const QString HistoryFolder = QStringLiteral("CFiles");
 const QString HistoryFileName = QStringLiteral("history.trv");
-
-// How long a double-click's look-up waits for the engine's selection at most.
-constexpr int SelectionWaitMs = 1000;
 
 // The design's geometry, in pixels at 96 dpi.
 constexpr int ClientWidth = 772;
@@ -147,9 +145,8 @@ void TForm1::createControls()
     TimerFocusWB->setObjectName(QStringLiteral("TimerFocusWB"));
     TimerFocusWB->setInterval(300);
 
-    m_selectionWait = new QTimer(this);
-    m_selectionWait->setSingleShot(true);
-    m_selectionWait->setInterval(SelectionWaitMs);
+    m_selectionLookup = new SelectionLookup(
+        TimerHookMouse, [this] { return Emb->selectedText(); }, this);
 
     m_keyboardLayout = new RussianKeyboardLayout(this);
 
@@ -168,13 +165,10 @@ void TForm1::createControls()
     connect(Copy1, &QAction::triggered, this, [this] { reportErrors([this] { Copy1Click(); }); });
     connect(TimerHookMouse, &QTimer::timeout, this, [this] { reportErrors([this] { TimerHookMouseTimer(); }); });
     connect(TimerFocusWB, &QTimer::timeout, this, [this] { reportErrors([this] { TimerFocusWBTimer(); }); });
-    connect(m_selectionWait, &QTimer::timeout, this, [this] { m_doubleClickPending = false; });
     connect(Emb, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
-    connect(Emb->page(), &QWebEnginePage::selectionChanged, this, [this] {
-        ++m_selectionChanges;
-        if (m_selectionWait->isActive() && !Emb->selectedText().isEmpty())
-            reportErrors([this] { lookUpSelectionNow(); });
-    });
+    connect(Emb->page(), &QWebEnginePage::selectionChanged, m_selectionLookup, &SelectionLookup::selectionChanged);
+    connect(m_selectionLookup, &SelectionLookup::lookUp, this,
+            [this](const QString &text) { reportErrors([&] { lookUpFromArticle(text); }); });
 
     LeftPanel->installEventFilter(this);
     RightPanel->installEventFilter(this);

@@ -3,8 +3,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QAction;
+class QMouseEvent;
 class QFrame;
 class QMenu;
 class QTimer;
@@ -14,6 +16,7 @@ class TComboBox;
 class TEmbeddedWB;
 class TStringGrid;
 class RussianKeyboardLayout;
+class SelectionLookup;
 
 // The main window: query box and word list on the left, the article view on
 // the right. Its handlers keep the names of the window's events; each one is
@@ -48,6 +51,7 @@ public:
     void ComboBox1Change();
     void Copy1Click();
     void TimerHookMouseTimer();
+    bool DoubleClickHook(QMouseEvent *event, const std::function<bool()> &callNext);
     void TimerFocusWBTimer();
     void SpeedButtonHelpClick();
     void StringGrid1MouseMove();
@@ -97,7 +101,7 @@ private:
     void loadHistory();
     void saveHistory();
     void installDoubleClickHook();
-    void lookUpSelectionNow();
+    void lookUpFromArticle(const QString &text);
     void moveListBy(int step);
     int32_t rowToEntry(int row) const;
     QString rowText(int row) const;
@@ -115,9 +119,5 @@ private:
     bool m_closeAfterStartup = false;
     bool m_terminationRequested = false;
     bool m_minimumSizeApplied = false;
-    // Selection changes seen, and the count when the last double-click came.
-    quint64 m_selectionChanges = 0;
-    quint64 m_selectionChangesAtDoubleClick = 0;
-    bool m_doubleClickPending = false;
-    QTimer *m_selectionWait = nullptr;
+    SelectionLookup *m_selectionLookup = nullptr;
 };

@@ -4,19 +4,12 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include "app/MainForm.h"
-#include "app/program_state.h"
 #include "lookup/query_box.h"
-#include "lookup/search.h"
 #include "platform/mouse_filter_chain.h"
 #include "view/embedded_wb.h"
-
-namespace {
-// Look-ups from the article take selections of 1 to 130 code units.
-constexpr qsizetype MaxLookupLength = 130;
-} // namespace
+#include "view/selection_lookup.h"
 
 QRect TForm1::viewScreenRect() const
 {
@@ -33,39 +26,26 @@ void TForm1::installDoubleClickHook()
 {
     m_doubleClickHook = installMouseFilter(
         [this](QObject *, QMouseEvent *event, const std::function<bool()> &callNext) {
-            if (event->type() == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton
-                && strictlyInside(viewScreenRect(), QCursor::pos()) && !TimerHookMouse->isActive()) {
-                m_doubleClickPending = true;
-                m_selectionChangesAtDoubleClick = m_selectionChanges;
-                TimerHookMouse->start();
-            }
-            callNext();
-            return false; // from now on every mouse event reaches its window
+            return DoubleClickHook(event, callNext);
         });
-    programState().DoubleClickHookInstalled = true;
+}
+
+bool TForm1::DoubleClickHook(QMouseEvent *event, const std::function<bool()> &callNext)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton
+        && strictlyInside(viewScreenRect(), QCursor::pos()))
+        m_selectionLookup->doubleClicked();
+    callNext();
+    return false; // from now on every mouse event reaches its window
 }
 
 void TForm1::TimerHookMouseTimer()
 {
-    TimerHookMouse->stop();
-    // The engine reports the double-click's selection on its own schedule:
-    // wait for it rather than read a selection made before the double-click.
-    if (m_doubleClickPending
-        && (m_selectionChanges == m_selectionChangesAtDoubleClick || Emb->selectedText().isEmpty())) {
-        m_selectionWait->start();
-        return;
-    }
-    lookUpSelectionNow();
+    m_selectionLookup->tick();
 }
 
-void TForm1::lookUpSelectionNow()
+void TForm1::lookUpFromArticle(const QString &text)
 {
-    m_doubleClickPending = false;
-    m_selectionWait->stop();
-    const QString selected = Emb->selectedText();
-    const QString text = trimControls(selected).toString();
-    if (text.isEmpty() || text.size() > MaxLookupLength)
-        return;
     PushHistory();
     ComboBox1->setText(text);
     ComboBox1Change();

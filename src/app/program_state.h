@@ -25,7 +25,6 @@ struct ProgramState
     int32_t WindowBefore = 0;
     bool ClearQueryOnSelect = true;
     bool StartupDone = false;
-    bool DoubleClickHookInstalled = false;
 };
 
 ProgramState &programState();

@@ -1,5 +1,8 @@
 #include "platform/errors.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstring>
 #include <utility>
 
@@ -41,6 +44,45 @@ QString EInOutError::messageFor(int errorCode)
 EInOutError EInOutError::fromCode(int errorCode)
 {
     return EInOutError(errorCode, messageFor(errorCode));
+}
+
+EFOpenError EFOpenError::forPath(const QString &path, int nativeError)
+{
+    return EFOpenError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(displayPath(path), systemErrorText(nativeError)));
+}
+
+EFCreateError EFCreateError::forPath(const QString &path, int nativeError)
+{
+    return forPath(path, systemErrorText(nativeError));
+}
+
+EFCreateError EFCreateError::forPath(const QString &path, const QString &reason)
+{
+    return EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(displayPath(path), reason));
+}
+
+QString displayPath(const QString &path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+int lastNativeError()
+{
+#ifdef _WIN32
+    return int(GetLastError());
+#else
+    return errno;
+#endif
+}
+
+void clearNativeError()
+{
+#ifdef _WIN32
+    SetLastError(0);
+#else
+    errno = 0;
+#endif
 }
 
 QString systemErrorText(int systemErrorCode)

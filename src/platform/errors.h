@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
 #include <exception>
 
 // The error classes of the program. Every failure is raised as one of these,
@@ -46,6 +47,10 @@ class EFOpenError : public Exception
 {
 public:
     using Exception::Exception;
+
+    // For `path` shown by displayPath(), with the system's text for a native
+    // error code (see lastNativeError()).
+    static EFOpenError forPath(const QString &path, int nativeError);
 };
 
 // A file that can't be created or written: "Cannot create file "%s". %s".
@@ -53,6 +58,11 @@ class EFCreateError : public Exception
 {
 public:
     using Exception::Exception;
+
+    // For `path` shown by displayPath(), with the system's text for a native
+    // error code, or with `reason` where the system gave no code.
+    static EFCreateError forPath(const QString &path, int nativeError);
+    static EFCreateError forPath(const QString &path, const QString &reason);
 };
 
 // An index outside a list: "List index out of bounds (%d)".
@@ -85,3 +95,24 @@ public:
 
 // The system's text for an errno (POSIX) or GetLastError (Windows) value.
 QString systemErrorText(int systemErrorCode);
+
+// A path as error messages show it: absolute, clean, native separators.
+QString displayPath(const QString &path);
+
+// The native error code of the last failed system call: GetLastError() on
+// Windows, errno elsewhere; clearNativeError() sets it to 0.
+int lastNativeError();
+void clearNativeError();
+
+// Native codes the program raises on its own behalf.
+namespace NativeError {
+#ifdef _WIN32
+constexpr int FileNotFound = 2; // ERROR_FILE_NOT_FOUND
+constexpr int IsFolder = 5; // ERROR_ACCESS_DENIED, what opening a folder as a file gives
+constexpr int InvalidName = 123; // ERROR_INVALID_NAME
+#else
+constexpr int FileNotFound = ENOENT;
+constexpr int IsFolder = EISDIR;
+constexpr int InvalidName = EINVAL;
+#endif
+} // namespace NativeError

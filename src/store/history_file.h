@@ -5,8 +5,8 @@
 
 // The look-up history on disk, "CFiles/history.trv".
 
-// Reads every line of the file as an item, in file order (decoding and line
-// cutting as for the word index). Raises EFOpenError
+// Reads every line of the file as an item, in file order (reading, decoding
+// and line cutting as for the word index). Raises EFOpenError
 // "Cannot open file "<full path>". <system text>".
 QStringList loadHistoryFile(const QString &path);
 

@@ -10,9 +10,13 @@
 
 namespace {
 
-// The runtime's I/O error code for an errno value.
+// The runtime's I/O error code for a native error code: the same number on
+// Windows, a mapping of errno elsewhere.
 int ioErrorCode(int systemError)
 {
+#ifdef _WIN32
+    return systemError;
+#else
     switch (systemError) {
     case ENOENT:
         return 2;
@@ -29,6 +33,7 @@ int ioErrorCode(int systemError)
     default:
         return systemError;
     }
+#endif
 }
 
 [[noreturn]] void raiseIoError(int systemError)

@@ -1,18 +1,20 @@
 #include "store/read_only_file.h"
 
-#include <QFile>
+#include "platform/errors.h"
 
 #include <algorithm>
-#include <cerrno>
 
+#ifdef _WIN32
+#include <QDir>
+
+#include <windows.h>
+#else
+#include <QFile>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-
-#ifdef _WIN32
-#include <io.h>
-#include <share.h>
-#else
 #include <unistd.h>
 #endif
 
@@ -22,46 +24,45 @@ namespace {
 constexpr int64_t ReadChunk = int64_t(1) << 30;
 
 #ifdef _WIN32
-int openFile(const QString &path, ReadOnlyFile::Sharing sharing)
+HANDLE toHandle(intptr_t handle)
 {
-    int fd = -1;
-    const int share = sharing == ReadOnlyFile::Sharing::DenyWrite ? _SH_DENYWR : _SH_DENYNO;
-    const errno_t error = _wsopen_s(&fd, reinterpret_cast<const wchar_t *>(path.utf16()),
-                                    _O_RDONLY | _O_BINARY | _O_NOINHERIT, share, _S_IREAD);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return fd;
+    return reinterpret_cast<HANDLE>(handle);
 }
 
-bool isDirectory(int fd)
+intptr_t openFile(const QString &path, ReadOnlyFile::Sharing sharing)
 {
-    struct _stat64 info
-    {
-    };
-    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
+    const QString native = QDir::toNativeSeparators(path);
+    const DWORD share = sharing == ReadOnlyFile::Sharing::DenyWrite ? FILE_SHARE_READ
+                                                                    : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder fails with ERROR_ACCESS_DENIED.
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ, share, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(handle);
 }
 
-int64_t fileSize(int fd)
+bool isDirectory(intptr_t)
 {
-    struct _stat64 info
-    {
-    };
-    return _fstat64(fd, &info) == 0 ? int64_t(info.st_size) : -1;
+    return false; // CreateFileW has refused it already
 }
 
-int64_t readSome(int fd, char *buffer, int64_t length)
+int64_t fileSize(intptr_t handle)
 {
-    return _read(fd, buffer, unsigned(length));
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(toHandle(handle), &size) ? int64_t(size.QuadPart) : -1;
 }
 
-int closeFile(int fd)
+int64_t readSome(intptr_t handle, char *buffer, int64_t length)
 {
-    return _close(fd);
+    DWORD got = 0;
+    return ReadFile(toHandle(handle), buffer, DWORD(length), &got, nullptr) ? int64_t(got) : -1;
+}
+
+bool closeFile(intptr_t handle)
+{
+    return CloseHandle(toHandle(handle));
 }
 #else
-int openFile(const QString &path, ReadOnlyFile::Sharing)
+intptr_t openFile(const QString &path, ReadOnlyFile::Sharing)
 {
     const QByteArray name = QFile::encodeName(path);
     int fd = -1;
@@ -71,34 +72,34 @@ int openFile(const QString &path, ReadOnlyFile::Sharing)
     return fd;
 }
 
-bool isDirectory(int fd)
+bool isDirectory(intptr_t fd)
 {
     struct stat info
     {
     };
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    return ::fstat(int(fd), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int64_t fileSize(int fd)
+int64_t fileSize(intptr_t fd)
 {
     struct stat info
     {
     };
-    return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : -1;
+    return ::fstat(int(fd), &info) == 0 ? int64_t(info.st_size) : -1;
 }
 
-int64_t readSome(int fd, char *buffer, int64_t length)
+int64_t readSome(intptr_t fd, char *buffer, int64_t length)
 {
     ssize_t got = -1;
     do {
-        got = ::read(fd, buffer, size_t(length));
+        got = ::read(int(fd), buffer, size_t(length));
     } while (got < 0 && errno == EINTR);
     return got;
 }
 
-int closeFile(int fd)
+bool closeFile(intptr_t fd)
 {
-    return ::close(fd);
+    return ::close(int(fd)) == 0;
 }
 #endif
 
@@ -107,38 +108,38 @@ int closeFile(int fd)
 ReadOnlyFile::ReadOnlyFile(const QString &path, Sharing sharing)
 {
     if (path.isEmpty()) {
-        m_error = ENOENT;
+        m_error = NativeError::FileNotFound;
         return;
     }
     // The system would stop the name at the U+0000 and open another file.
     if (path.contains(QChar(0))) {
-        m_error = EINVAL;
+        m_error = NativeError::InvalidName;
         return;
     }
-    m_fd = openFile(path, sharing);
-    if (m_fd < 0) {
-        m_error = errno;
+    m_handle = openFile(path, sharing);
+    if (m_handle == -1) {
+        m_error = lastNativeError();
         return;
     }
-    // POSIX opens a directory for reading; it is no file to read here.
-    if (isDirectory(m_fd)) {
-        closeFile(m_fd);
-        m_fd = -1;
-        m_error = EISDIR;
+    // POSIX opens a folder for reading; it is no file to read here.
+    if (isDirectory(m_handle)) {
+        closeFile(m_handle);
+        m_handle = -1;
+        m_error = NativeError::IsFolder;
     }
 }
 
 ReadOnlyFile::~ReadOnlyFile()
 {
-    if (m_fd >= 0)
-        closeFile(m_fd);
+    if (m_handle != -1)
+        closeFile(m_handle);
 }
 
 int64_t ReadOnlyFile::size()
 {
-    const int64_t result = fileSize(m_fd);
+    const int64_t result = fileSize(m_handle);
     if (result < 0)
-        m_error = errno;
+        m_error = lastNativeError();
     return result;
 }
 
@@ -146,9 +147,9 @@ int64_t ReadOnlyFile::read(char *buffer, int64_t length)
 {
     int64_t total = 0;
     while (total < length) {
-        const int64_t got = readSome(m_fd, buffer + total, std::min(length - total, ReadChunk));
+        const int64_t got = readSome(m_handle, buffer + total, std::min(length - total, ReadChunk));
         if (got < 0) {
-            m_error = errno;
+            m_error = lastNativeError();
             return -1;
         }
         if (got == 0)
@@ -160,13 +161,34 @@ int64_t ReadOnlyFile::read(char *buffer, int64_t length)
 
 bool ReadOnlyFile::close()
 {
-    if (m_fd < 0)
+    if (m_handle == -1)
         return true;
-    const int result = closeFile(m_fd);
-    m_fd = -1;
-    if (result != 0) {
-        m_error = errno;
+    const bool closed = closeFile(m_handle);
+    m_handle = -1;
+    if (!closed) {
+        m_error = lastNativeError();
         return false;
     }
     return true;
+}
+
+QByteArray readWholeFile(const QString &path, ReadOnlyFile::Sharing sharing,
+                         const std::function<void(int64_t size)> &checkSize)
+{
+    ReadOnlyFile file(path, sharing);
+    if (!file.isOpen())
+        throw EFOpenError::forPath(path, file.error());
+    const int64_t size = file.size();
+    if (size < 0)
+        throw EFOpenError::forPath(path, file.error());
+    if (checkSize)
+        checkSize(size);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    const int64_t got = file.read(bytes.data(), size);
+    if (got < 0)
+        throw Exception(
+            QStringLiteral("Stream read error: \"%1\". %2").arg(displayPath(path), systemErrorText(file.error())));
+    // The file may have shrunk since its size was taken.
+    bytes.truncate(qsizetype(got));
+    return bytes;
 }

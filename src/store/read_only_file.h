@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
-// A file opened for reading only, through the C runtime's descriptors so that
-// a failure keeps its errno. Closed by the destructor on every path.
+// A file opened for reading only. Failures keep the system's native error
+// code (errno on POSIX, GetLastError() on Windows). Closed by the destructor
+// on every path.
 class ReadOnlyFile
 {
 public:
@@ -14,15 +17,15 @@ public:
         DenyNone, // others may read and write it
     };
 
-    // Opens `path`; isOpen() and error() tell how it went. A directory
-    // counts as a file that can't be opened (EISDIR).
+    // Opens `path`; isOpen() and error() tell how it went. A folder counts as
+    // a file that can't be opened (NativeError::IsFolder).
     explicit ReadOnlyFile(const QString &path, Sharing sharing = Sharing::DenyWrite);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile &) = delete;
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
-    // The errno of the last failed call, 0 when none failed.
+    bool isOpen() const { return m_handle != -1; }
+    // The native error code of the last failed call, 0 when none failed.
     int error() const { return m_error; }
 
     // The file's size in bytes, or -1 (see error()).
@@ -34,6 +37,13 @@ public:
     bool close();
 
 private:
-    int m_fd = -1;
+    intptr_t m_handle = -1; // a descriptor on POSIX, a HANDLE on Windows
     int m_error = 0;
 };
+
+// The whole file at `path`, read at once for readers that decode it as one
+// text. `checkSize`, when given, sees the size before anything is read and
+// may refuse it by raising. Raises EFOpenError for the path when the file
+// can't be opened or sized, and "Stream read error" when a read fails.
+QByteArray readWholeFile(const QString &path, ReadOnlyFile::Sharing sharing,
+                         const std::function<void(int64_t size)> &checkSize = {});

@@ -150,7 +150,7 @@ void openTarget(QSaveFile &file, const QString &path)
     file.setFileName(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw EFCreateError::forPath(path, file.errorString());
 }
 
 } // namespace

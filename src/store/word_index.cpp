@@ -1,8 +1,5 @@
 #include "store/word_index.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "platform/errors.h"
 #include "store/read_only_file.h"
 
@@ -22,16 +19,6 @@ void refuseOverlongText(qsizetype length)
         throw Exception(QStringLiteral("Указатель слов слишком велик: %1 знаков, допустимо не более %2")
                             .arg(length)
                             .arg(MaxTextLength));
-}
-
-QString fullNativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-}
-
-[[noreturn]] void raiseOpenError(const QString &path, int systemError)
-{
-    throw EFOpenError(u"Cannot open file \""_s + fullNativePath(path) + u"\". "_s + systemErrorText(systemError));
 }
 
 // The code units that decoding will make, where the bytes tell it beforehand.
@@ -59,25 +46,9 @@ int hexDigit(char16_t c)
 
 void WordIndex::loadFromFile(const QString &path)
 {
-    QByteArray bytes;
-    {
-        ReadOnlyFile file(path, ReadOnlyFile::Sharing::DenyWrite);
-        if (!file.isOpen())
-            raiseOpenError(path, file.error());
-        const int64_t size = file.size();
-        if (size < 0)
-            raiseOpenError(path, file.error());
-        // No decoding makes fewer than one code unit of three bytes.
-        if (size / 3 > MaxTextLength)
-            refuseOverlongText(qsizetype(size / 3));
-        bytes.resize(qsizetype(size));
-        const int64_t got = file.read(bytes.data(), size);
-        if (got < 0)
-            throw Exception(u"Stream read error: \""_s + fullNativePath(path) + u"\". "_s
-                            + systemErrorText(file.error()));
-        // The file may have shrunk since its size was taken.
-        bytes.truncate(qsizetype(got));
-    }
+    // No decoding makes fewer than one code unit of three bytes.
+    QByteArray bytes = readWholeFile(path, ReadOnlyFile::Sharing::DenyWrite,
+                                     [](int64_t size) { refuseOverlongText(qsizetype(size / 3)); });
     refuseOverlongText(decodedLengthAhead(bytes));
     QString text = decodeText(bytes);
     bytes = QByteArray();

@@ -42,21 +42,6 @@ std::vector<SetEntry> lampSet()
     };
 }
 
-QVariant runJavaScript(TEmbeddedWB *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 5000)
-        QTest::qWait(5);
-    return result;
-}
-
 QString jsString(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);

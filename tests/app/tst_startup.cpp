@@ -157,7 +157,7 @@ void tst_Startup::fullMode_singleEntry_gridIndexError()
 
     QCOMPARE(fixture.errors, QStringList{u"Grid index out of range."_s});
     QVERIFY(!programState().StartupDone);
-    QVERIFY(!programState().DoubleClickHookInstalled);
+    QVERIFY(!fixture.doubleClickArmsLookUp());
 }
 
 void tst_Startup::layout_matchesDesign()

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "app/program_state.h"
 #include "gui_test_main.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
@@ -118,7 +117,6 @@ void tst_ViewFocus::rightPress_withheldOverViewUntilStartupEnds()
     fixture.writeSet(MainWindowFixture::entries(startupFails ? QStringList{u"АБАЖУР"_s} : ThreeWords));
     TForm1 *form = fixture.start();
     QCOMPARE(fixture.errors, startupFails ? QStringList{u"Grid index out of range."_s} : QStringList{});
-    QCOMPARE(programState().DoubleClickHookInstalled, !startupFails);
     QVERIFY(form->Emb->hasDocument());
     if (!startupFails)
         QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
@@ -151,6 +149,8 @@ void tst_ViewFocus::rightPress_withheldOverViewUntilStartupEnds()
     }
     closePopups();
     QCOMPARE(fixture.errors.size(), startupFails ? 1 : 0);
+    // The double-click filter, installed last, is what lets the press through.
+    QCOMPARE(fixture.doubleClickArmsLookUp(), !startupFails);
 }
 
 void tst_ViewFocus::focusTimer_movesFocusIntoView_data()

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void save_missingFolder_reportsCreateError();
     void save_ontoFolder_reportsCreateError();
     void save_failure_keepsOldFile();
+    void errors_showTheFullCleanPath_data();
+    void errors_showTheFullCleanPath();
 };
 
 void tst_HistoryFile::load_data()
@@ -306,6 +308,45 @@ void tst_HistoryFile::save_failure_keepsOldFile()
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"history.trv"_s});
 #endif
+}
+
+void tst_HistoryFile::errors_showTheFullCleanPath_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown"); // below the working folder
+    QTest::newRow("load, \"..\" in the path") << false << u"CFiles/../history.trv"_s << u"history.trv"_s;
+    QTest::newRow("load, \".\" and doubled slashes") << false << u"./CFiles//history.trv"_s << u"CFiles/history.trv"_s;
+    QTest::newRow("save, \"..\" in the path") << true << u"CFiles/../CFiles/history.trv"_s << u"CFiles/history.trv"_s;
+}
+
+void tst_HistoryFile::errors_showTheFullCleanPath()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+#ifdef _WIN32
+    const int missing = save ? 3 : 2; // ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND
+#else
+    const int missing = ENOENT;
+#endif
+    const QString full = QDir::toNativeSeparators(QDir(dir.path()).absoluteFilePath(shown));
+
+    try {
+        if (save)
+            saveHistoryFile(given, {u"дом"_s});
+        else
+            loadHistoryFile(given);
+        QFAIL("a missing file or folder went unnoticed");
+    } catch (const Exception &e) {
+        const QString verb = save ? u"create"_s : u"open"_s;
+        QCOMPARE(e.message(), u"Cannot %1 file \"%2\". %3"_s.arg(verb, full, systemErrorText(missing)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryFile)

@@ -2,14 +2,33 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWindow>
 
 #include "app/program_state.h"
 #include "platform/error_report.h"
 #include "view/embedded_wb.h"
+
+QVariant runJavaScript(TEmbeddedWB *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 5000)
+        QTest::qWait(5);
+    return result;
+}
 
 MainWindowFixture::MainWindowFixture()
     : m_previousDir(QDir::currentPath())
@@ -111,20 +130,26 @@ bool MainWindowFixture::close()
     return m_form->close();
 }
 
-QString MainWindowFixture::articleText()
+bool MainWindowFixture::doubleClickArmsLookUp()
 {
-    QString result;
-    bool done = false;
-    m_form->Emb->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                       [&](const QVariant &value) {
-                                           result = value.toString();
-                                           done = true;
-                                       });
+    QTimer *tick = m_form->TimerHookMouse;
     QElapsedTimer timer;
     timer.start();
-    while (!done && timer.elapsed() < 5000)
-        QTest::qWait(5);
-    return result;
+    while (tick->isActive() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    if (tick->isActive())
+        return false;
+    const QPoint centre = m_form->Emb->mapToGlobal(m_form->Emb->rect().center());
+    QCursor::setPos(centre);
+    QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, m_form->mapFromGlobal(centre));
+    const bool armed = tick->isActive();
+    tick->stop();
+    return armed;
+}
+
+QString MainWindowFixture::articleText()
+{
+    return runJavaScript(m_form->Emb, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
 
 bool MainWindowFixture::waitForArticle(const QString &text, int timeoutMs)

@@ -11,6 +11,11 @@
 #include "app/MainForm.h"
 #include "store/set_writer.h"
 
+class TEmbeddedWB;
+
+// Runs a script in the view's page and waits up to 5 s for its result.
+QVariant runJavaScript(TEmbeddedWB *view, const QString &script);
+
 // A working directory of its own with a dictionary set, and the main window
 // started in it. Error reports and plain messages are recorded, not shown.
 class MainWindowFixture
@@ -44,6 +49,12 @@ public:
     TForm1 *form() const { return m_form.get(); }
     // Closes the window as the user does; false when it stayed open.
     bool close();
+
+    // Whether a left double-click at the view's centre arms the look-up's
+    // tick, that is, whether the double-click filter is in place. Waits for
+    // the tick of the window's creation to pass first, and stops the tick
+    // it armed so that no look-up follows.
+    bool doubleClickArmsLookUp();
 
     // Waits until the view shows a page whose text contains `text`.
     bool waitForArticle(const QString &text, int timeoutMs = 10000);
