@@ -1,6 +1,7 @@
 #include "app/history_file.h"
 
 #include "platform/errors.h"
+#include "store/best_fit_1251.h"
 #include "store/text_decoding.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ void saveHistoryFile(const QString &path, const QStringList &items)
 {
     QByteArray bytes;
     for (const QString &item : items) {
-        bytes += encodeAnsi(item);
+        bytes += encodeAnsi(bestFit1251(item));
         bytes += "\r\n";
     }
 
