@@ -40,8 +40,15 @@ public:
     QTimer *TimerFocusWB = nullptr;
     TEmbeddedWB *Emb = nullptr;
     QFrame *RightPanel = nullptr;
+    // The view's sunken 2-pixel edge inside the right panel; the view fills it.
+    QFrame *EmbEdge = nullptr;
 
-    // Event handlers.
+    // Event handlers. The start-up sequence runs once, when the window is
+    // first shown: steps 1 to 4 (the caption and the dictionary set's files)
+    // in startupBeforeShow() before the window reaches the screen, so that a
+    // missing set shows its box alone; FormShow() runs the rest from the show
+    // event, before the window is drawn.
+    void startupBeforeShow();
     void FormShow();
     bool FormClose();
     void StringGrid1SelectCell(int row);
@@ -67,6 +74,10 @@ public:
     QRect viewScreenRect() const;
     static bool strictlyInside(const QRect &rect, const QPoint &point);
 
+    // The first show runs start-up steps 1 to 4 first; a missing set keeps
+    // the window off the screen.
+    void setVisible(bool visible) override;
+
     // Whether the program asked to end (the missing-set path).
     bool terminationRequested() const { return m_terminationRequested; }
 
@@ -87,6 +98,7 @@ private:
     void layoutBasePanel();
     void layoutLeftPanel();
     void layoutSplitter();
+    void layoutRightPanel();
     void applyMinimumOuterSize();
     void runStartup();
     void loadHistory();
@@ -106,6 +118,8 @@ private:
     bool m_historyLoaded = false;
     bool m_splitterPlaced = false;
     bool m_formShown = false;
+    bool m_setChecked = false; // startup steps 1 to 4 ran to their end
+    bool m_setCheckRan = false;
     bool m_terminationRequested = false;
     bool m_minimumSizeApplied = false;
     // Selection changes seen, and the count when the last double-click came.
