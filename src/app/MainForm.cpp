@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,6 +37,7 @@ const QString DesignCaption = QStringLiteral("Электронный слова�
 const QString MainCaption = QStringLiteral("Толковый словарь русского языка под редакцией Глоссы");
 const QString HistoryFolder = QStringLiteral("CFiles");
 const QString HistoryFileName = QStringLiteral("history.trv");
+const QString PageNotShownMessage = QStringLiteral("Страница статьи не показана");
 
 // The design's geometry, in pixels at 96 dpi.
 constexpr int ClientWidth = 772;
@@ -59,11 +61,25 @@ QString historyFilePath()
     return HistoryFolder + u'/' + HistoryFileName;
 }
 
+// Screen readers see a plain top-level widget as a filler; the main window
+// shows itself as a window (AT-SPI "frame") named by its caption.
+QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(DesignCaption);
     setWindowIcon(programIcon());
@@ -130,7 +146,12 @@ void TForm1::createControls()
     SpeedButtonHelp->setAutoRaise(true);
     SpeedButtonHelp->setFocusPolicy(Qt::NoFocus);
 
-    Emb = new TEmbeddedWB(RightPanel);
+    // The view has a sunken three-dimensional edge, as a client edge looks.
+    EmbEdge = new QFrame(RightPanel);
+    EmbEdge->setObjectName(QStringLiteral("EmbEdge"));
+    EmbEdge->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+
+    Emb = new TEmbeddedWB(EmbEdge);
     Emb->setObjectName(QStringLiteral("Emb"));
 
     PopupMenu1 = new QMenu(this);
@@ -165,6 +186,9 @@ void TForm1::createControls()
     connect(Copy1, &QAction::triggered, this, [this] { reportErrors([this] { Copy1Click(); }); });
     connect(TimerHookMouse, &QTimer::timeout, this, [this] { reportErrors([this] { TimerHookMouseTimer(); }); });
     connect(TimerFocusWB, &QTimer::timeout, this, [this] { reportErrors([this] { TimerFocusWBTimer(); }); });
+    // Queued: the view reports from inside the engine's own notification.
+    connect(
+        Emb, &TEmbeddedWB::pageFailed, this, [] { showErrorReport(PageNotShownMessage); }, Qt::QueuedConnection);
     connect(Emb, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(Emb->page(), &QWebEnginePage::selectionChanged, m_selectionLookup, &SelectionLookup::selectionChanged);
     connect(m_selectionLookup, &SelectionLookup::lookUp, this,
@@ -209,6 +233,13 @@ void TForm1::layoutLeftPanel()
     StringGrid1->setGeometry(0, WordListTop, w, qMax(0, h - WordListTop));
 }
 
+void TForm1::layoutRightPanel()
+{
+    // The edge inside the panel's 1-pixel bevel, the view inside the edge.
+    EmbEdge->setGeometry(RightPanel->contentsRect());
+    Emb->setGeometry(EmbEdge->contentsRect());
+}
+
 void TForm1::applyMinimumOuterSize()
 {
     // The frame's size is known only once the window is on the screen.
@@ -224,7 +255,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         else if (watched == BasePanel)
             layoutSplitter();
         else if (watched == RightPanel)
-            Emb->setGeometry(RightPanel->contentsRect()); // inside the 1-pixel bevel
+            layoutRightPanel();
     } else if (event->type() == QEvent::Wheel && watched != ComboBox1) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == this && queryBoxIsActive() && !ComboBox1->view()->isVisible()) {
@@ -239,15 +270,30 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 // --- start-up and shut-down --------------------------------------------------
 
+void TForm1::setVisible(bool visible)
+{
+    if (visible && !m_setCheckRan) {
+        m_setCheckRan = true;
+        // Before the window exists on the screen: a missing set shows its
+        // box alone, with the keyboard focus, and the window never appears.
+        m_setChecked = reportErrors([this] { startupBeforeShow(); });
+        if (m_terminationRequested)
+            return;
+    }
+    QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_formShown) {
         m_formShown = true;
         // Runs before the window is drawn; a failing step ends the sequence.
-        m_startupRunning = true;
-        reportErrors([this] { FormShow(); });
-        m_startupRunning = false;
+        if (m_setChecked) {
+            m_startupRunning = true;
+            reportErrors([this] { FormShow(); });
+            m_startupRunning = false;
+        }
         if (m_closeAfterStartup)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
@@ -267,7 +313,7 @@ void TForm1::closeAsUser()
         close();
 }
 
-void TForm1::FormShow()
+void TForm1::startupBeforeShow()
 {
     ProgramState &s = programState();
     // 1, 2
@@ -280,8 +326,12 @@ void TForm1::FormShow()
     if (!requiredFilesPresent(set)) {
         showPlainMessage(MissingSetMessage);
         terminateApplication();
-        return;
     }
+}
+
+void TForm1::FormShow()
+{
+    ProgramState &s = programState();
     // 5, 6, 7
     s.Articles.setGranularity(systemAllocationGranularity());
     s.PageFooter = makePageFooter();

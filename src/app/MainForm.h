@@ -43,8 +43,15 @@ public:
     QTimer *TimerFocusWB = nullptr;
     TEmbeddedWB *Emb = nullptr;
     QFrame *RightPanel = nullptr;
+    // The view's sunken 2-pixel edge inside the right panel; the view fills it.
+    QFrame *EmbEdge = nullptr;
 
-    // Event handlers.
+    // Event handlers. The start-up sequence runs once, when the window is
+    // first shown: steps 1 to 4 (the caption and the dictionary set's files)
+    // in startupBeforeShow() before the window reaches the screen, so that a
+    // missing set shows its box alone; FormShow() runs the rest from the show
+    // event, before the window is drawn.
+    void startupBeforeShow();
     void FormShow();
     bool FormClose();
     void StringGrid1SelectCell(int row);
@@ -75,6 +82,9 @@ public:
     // and the history is written. Asked during the start-up sequence, it
     // closes right after it. For requests from outside the window.
     void closeAsUser();
+    // The first show runs start-up steps 1 to 4 first; a missing set keeps
+    // the window off the screen.
+    void setVisible(bool visible) override;
 
     // Whether the program asked to end (the missing-set path).
     bool terminationRequested() const { return m_terminationRequested; }
@@ -96,6 +106,7 @@ private:
     void layoutBasePanel();
     void layoutLeftPanel();
     void layoutSplitter();
+    void layoutRightPanel();
     void applyMinimumOuterSize();
     void runStartup();
     void loadHistory();
@@ -117,6 +128,8 @@ private:
     bool m_formShown = false;
     bool m_startupRunning = false;
     bool m_closeAfterStartup = false;
+    bool m_setChecked = false; // startup steps 1 to 4 ran to their end
+    bool m_setCheckRan = false;
     bool m_terminationRequested = false;
     bool m_minimumSizeApplied = false;
     SelectionLookup *m_selectionLookup = nullptr;

@@ -41,6 +41,11 @@ void TForm1::ComboBox1MouseEnter()
 void TForm1::StringGrid1MouseMove()
 {
     ComboBox1->setFocus(Qt::MouseFocusReason);
+    // In an inactive window the box becomes only the window's focus widget;
+    // the keyboard focus follows where the window system lets the window
+    // become active.
+    if (!isActiveWindow())
+        activateWindow();
     ComboBox1->putCaretAtEnd();
 }
 
@@ -69,6 +74,6 @@ void TForm1::PushHistory()
             return;
         }
     }
-    if (ComboBox1->count() >= 25)
-        ComboBox1->removeListItem(24);
+    if (ComboBox1->count() > TComboBox::historyLimit)
+        ComboBox1->removeListItem(TComboBox::historyLimit);
 }

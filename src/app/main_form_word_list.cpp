@@ -6,6 +6,7 @@
 #include "app/program_state.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
+#include "lookup/word_window.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
 
@@ -39,59 +40,40 @@ void TForm1::CentreOnRow(int32_t target)
 {
     const int32_t count = programState().Words->count();
     StringGrid1->setRow(target);
-    const int visible = StringGrid1->height() / StringGrid1->defaultRowHeight();
-    const int half = visible / 2;
-    const int above = target < half ? target : half;
-    const int below = target + half > count - 1 ? count - 1 - target : half;
+    const int visible = visibleRowCount(StringGrid1->height(), StringGrid1->defaultRowHeight());
+    const CentringMoves moves = centringMoves(target, count, visible);
 
     StringGrid1->detachSelectHandler();
     const auto attach = qScopeGuard([this] { StringGrid1->attachSelectHandler(); });
-    StringGrid1->setRow(StringGrid1->row() + below);
-    StringGrid1->setRow(StringGrid1->row() - above - below);
-    StringGrid1->setRow(StringGrid1->row() + above);
+    StringGrid1->setRow(StringGrid1->row() + moves.below);
+    StringGrid1->setRow(StringGrid1->row() - moves.above - moves.below);
+    StringGrid1->setRow(StringGrid1->row() + moves.above);
 }
 
 void TForm1::ShowWordWindow(int32_t target)
 {
     ProgramState &s = programState();
     const int32_t count = s.Words->count();
-    int visible = StringGrid1->height() / StringGrid1->defaultRowHeight();
-    if (visible < 3)
+    const int visible = visibleRowCount(StringGrid1->height(), StringGrid1->defaultRowHeight());
+    if (visible < MinVisibleRowsForWindow)
         return;
 
-    // Up to 400 entries before the target and 399 after it.
+    const WordWindow window = wordWindowAround(target, count);
     s.WindowTarget = target;
-    const int32_t before = count < 400 ? count : 400;
-    const int32_t end = int64_t(target) + before > count ? count : target + before;
-    int32_t start = target - before;
-    s.WindowBefore = before;
-    if (start < 0) {
-        s.WindowBefore = target;
-        start = 0;
-    }
-    const int32_t rows = end - start;
-    StringGrid1->setRowCount(rows);
+    s.WindowBefore = window.before;
+    StringGrid1->setRowCount(window.rows);
 
-    if (visible > rows)
-        visible = rows;
-    const int half = visible / 2;
-    int above = half;
-    int below = half;
-
-    m_rowBase = start;
-    m_filledRows = rows;
+    m_rowBase = window.start;
+    m_filledRows = window.rows;
     StringGrid1->refreshRows();
 
     StringGrid1->detachSelectHandler();
     auto attach = qScopeGuard([this] { StringGrid1->attachSelectHandler(); });
     StringGrid1->setRow(s.WindowBefore);
-    if (target < above)
-        above = target;
-    if (target + below > count - 1)
-        below = count - 1 - target;
-    StringGrid1->setRow(StringGrid1->row() + below);
-    StringGrid1->setRow(StringGrid1->row() - above - below);
-    StringGrid1->setRow(StringGrid1->row() + above);
+    const CentringMoves moves = centringMoves(target, count, qMin(visible, int(window.rows)));
+    StringGrid1->setRow(StringGrid1->row() + moves.below);
+    StringGrid1->setRow(StringGrid1->row() - moves.above - moves.below);
+    StringGrid1->setRow(StringGrid1->row() + moves.above);
 
     // The handler runs once, for the target's row, by a step down and back.
     if (StringGrid1->row() == StringGrid1->rowCount() - 1) {

@@ -1,5 +1,6 @@
 #include "lookup/query_box.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -11,7 +12,7 @@ TComboBox::TComboBox(QWidget *parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    setMaxVisibleItems(25);
+    setMaxVisibleItems(historyLimit + 1);
     setDuplicatesEnabled(true);
 
     // The combo box would make a list item current and report it as chosen
@@ -25,6 +26,8 @@ TComboBox::TComboBox(QWidget *parent)
         Q_EMIT change();
     });
     connect(this, &QComboBox::activated, this, [this] { Q_EMIT change(); });
+    // The open list's keys reach its view; this filter sees them first.
+    view()->installEventFilter(this);
 }
 
 void TComboBox::lowerCaseEditedText()
@@ -126,6 +129,31 @@ int TComboBox::wheelMove(const QWheelEvent &event)
     if (delta > 0)
         return -1;
     return 0;
+}
+
+bool TComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Alt+Up and Alt+Down close the list, as the combo box does.
+        if (takesKey(*key) && !(key->modifiers() & Qt::AltModifier)) {
+            stepOpenList(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TComboBox::stepOpenList(int step)
+{
+    const int current = view()->currentIndex().row();
+    // With no item marked, either arrow marks the first one.
+    const int row = current < 0 ? 0 : current + step;
+    if (row < 0 || row >= count() || row == current)
+        return;
+    view()->setCurrentIndex(model()->index(row, modelColumn(), rootModelIndex()));
+    setCurrentIndex(row); // the field takes the item's text
+    Q_EMIT change();
 }
 
 bool TComboBox::event(QEvent *event)

@@ -15,12 +15,17 @@ class QWheelEvent;
 // and only a plain press of an arrow-block arrow, or a wheel event, asks for
 // the word list to move one row (moveRequested). So the caret stays, the
 // history is not stepped through and Alt+Down does not open the list; F4 and
-// the button still open it, and the open list handles its own keys.
+// the button still open it. In the open list Up and Down step from item to
+// item and choose each one on the way, as a click does.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
 
 public:
+    // The look-up history keeps this many items; the drop-down shows one row
+    // more, so the whole history shows without scrolling.
+    static constexpr int historyLimit = 24;
+
     explicit TComboBox(QWidget *parent = nullptr);
 
     // Sets the field's text (lower-cased), raising no change.
@@ -58,7 +63,10 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void lowerCaseEditedText();
+    // One item up (-1) or down (+1) in the open list, chosen at once.
+    void stepOpenList(int step);
 };

@@ -24,6 +24,8 @@ public:
 
     // Called once at start-up; failures are not reported.
     void activate();
+    // Whether activate() has run.
+    bool activated() const { return m_activated; }
 
     // The X keyboard group this object locks, or -1 when there is none.
     int russianGroup() const { return m_russianGroup; }

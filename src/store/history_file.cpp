@@ -1,6 +1,7 @@
 #include "store/history_file.h"
 
 #include "platform/errors.h"
+#include "store/best_fit_1251.h"
 #include "store/read_only_file.h"
 #include "store/text_decoding.h"
 
@@ -30,7 +31,7 @@ void saveHistoryFile(const QString &path, const QStringList &items)
 {
     QByteArray bytes;
     for (const QString &item : items) {
-        bytes += encodeAnsi(item);
+        bytes += encodeAnsi(bestFit1251(item));
         bytes += "\r\n";
     }
 

@@ -1,6 +1,7 @@
 #include "store/letter_index.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include "platform/errors.h"
 #include "store/read_only_file.h"
@@ -39,6 +40,16 @@ int ioErrorCode(int systemError)
 [[noreturn]] void raiseIoError(int systemError)
 {
     throw EInOutError::fromCode(ioErrorCode(systemError));
+}
+
+// A failed open: a missing file is code 2, but a missing folder is code 3, as
+// the system reports a path not found. The system here says "no such entry"
+// for both, so the folder decides.
+[[noreturn]] void raiseOpenError(const QString &path, int systemError)
+{
+    if (systemError == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        throw EInOutError::fromCode(3);
+    raiseIoError(systemError);
 }
 
 int32_t readInt32Le(const unsigned char *bytes)
@@ -91,7 +102,7 @@ void readLetterIndexFile(const QString &path, LetterIndex &index)
     // Reading only: a read-only dictionary set must work.
     ReadOnlyFile file(path, ReadOnlyFile::Sharing::DenyNone);
     if (!file.isOpen())
-        raiseIoError(file.error());
+        raiseOpenError(path, file.error());
 
     unsigned char bytes[LetterIndexBytes];
     const int64_t got = file.read(reinterpret_cast<char *>(bytes), LetterIndexBytes);

@@ -238,6 +238,8 @@ void TEmbeddedWB::reportShown(bool ok)
     m_reportOwed = false;
     m_pageOnShow = ok;
     Q_EMIT pageShown(ok);
+    if (!ok)
+        Q_EMIT pageFailed();
 }
 
 void TEmbeddedWB::onRenderProcessTerminated(int status)

@@ -59,6 +59,10 @@ public:
 Q_SIGNALS:
     // The page last requested has finished loading (ok) or failed (!ok).
     void pageShown(bool ok);
+    // The page last requested could not be shown: its load failed, stalled
+    // past its retries, or its renderer kept dying. The view keeps whatever
+    // the engine holds.
+    void pageFailed();
 
 protected:
     bool event(QEvent *event) override;

@@ -181,6 +181,7 @@ private Q_SLOTS:
     void failedListMove_clearQueryOnSelectOnAgain();
     void pointerOverList_takesFocusFromView_data();
     void pointerOverList_takesFocusFromView();
+    void pointerOverList_inactiveWindow_activatesWithBoxFocused();
     void pointerEntersBox_afterStartupOnly_data();
     void pointerEntersBox_afterStartupOnly();
 };
@@ -388,27 +389,35 @@ void tst_QueryBox::dropDown_f4OpensHistory_arrowsStepThroughIt()
     tapKey(form, Qt::Key_F4);
     QTRY_VERIFY(box->view()->isVisible());
     const int opened = box->view()->currentIndex().row();
-    tapKey(form, Qt::Key_Down);
-    tapKey(form, Qt::Key_Down);
-    tapKey(form, Qt::Key_Up);
-    // Stepping through the open list neither moves the word list nor searches.
-    QCOMPARE(box->view()->currentIndex().row(), opened + 1);
-    QVERIFY(box->view()->isVisible());
-    QCOMPARE(form->StringGrid1->row(), 0);
-    QVERIFY(handled.isEmpty());
+    QVERIFY(opened >= 0 && opened + 2 < box->count());
 
+    // Each step in the open list chooses its item: the box takes the text
+    // and the search runs, while the list stays open.
+    QList<int> expectedRows;
+    const QList<std::pair<int, int>> steps = {
+        {Qt::Key_Down, opened + 1}, {Qt::Key_Down, opened + 2}, {Qt::Key_Up, opened + 1}};
+    for (const auto &[key, item] : steps) {
+        tapKey(form, key);
+        QCOMPARE(box->view()->currentIndex().row(), item);
+        QVERIFY(box->view()->isVisible());
+        QCOMPARE(box->text(), box->itemText(item));
+        const int found = int(Words.indexOf(box->itemText(item).toUpper()));
+        QVERIFY(found > 0);
+        QCOMPARE(form->StringGrid1->row(), found);
+        expectedRows.append(found);
+        QCOMPARE(rowsOf(handled), expectedRows);
+        QVERIFY(fixture.waitForArticle(articleOf(found)));
+    }
+
+    // Enter closes the list on the item chosen last; its row is current already.
     const QString chosen = box->itemText(opened + 1);
     tapKey(form, Qt::Key_Return);
 
     QTRY_VERIFY(!box->view()->isVisible());
     QCOMPARE(box->text(), chosen);
-    const int found = int(Words.indexOf(chosen.toUpper()));
-    QVERIFY(found > 0);
-    QCOMPARE(form->StringGrid1->row(), found);
-    QCOMPARE(rowsOf(handled), QList<int>{found});
-    QVERIFY(fixture.waitForArticle(articleOf(found)));
+    QCOMPARE(form->StringGrid1->row(), int(Words.indexOf(chosen.toUpper())));
+    QCOMPARE(rowsOf(handled), expectedRows);
     // The search keeps the chosen text in the box.
-    QCOMPARE(box->text(), chosen);
     QVERIFY(programState().ClearQueryOnSelect);
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -726,6 +735,32 @@ void tst_QueryBox::pointerOverList_takesFocusFromView()
     QVERIFY(!box->lineEdit()->hasSelectedText());
     QCOMPARE(box->text(), u"дом"_s);
     QCOMPARE(form->StringGrid1->row(), 0);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_QueryBox::pointerOverList_inactiveWindow_activatesWithBoxFocused()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startFocused(fixture, Words));
+    TForm1 *form = fixture.form();
+    TComboBox *box = form->ComboBox1;
+    box->setText(u"дом"_s);
+    form->StringGrid1->setFocus();
+    QTRY_VERIFY(!boxHasFocus(form));
+    // Another window takes the activation.
+    QWidget other;
+    other.setGeometry(form->geometry().right() + 20, form->y(), 200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!form->isActiveWindow());
+
+    QWidget *rows = form->StringGrid1->viewport();
+    QTest::mouseMove(rows, rows->rect().center());
+
+    QTRY_VERIFY(form->isActiveWindow());
+    QTRY_VERIFY(boxHasFocus(form));
+    QCOMPARE(box->lineEdit()->cursorPosition(), 3);
     QVERIFY(fixture.errors.isEmpty());
 }
 

@@ -1,10 +1,12 @@
 // Start-up order, the dictionary-set checks, the layout and shut-down.
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/panel_splitter.h"
@@ -13,8 +15,20 @@
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "main_window_fixture.h"
+#include "platform/errors.h"
+#include "platform/keyboard_layout.h"
 #include "store/letter_index.h"
 #include "view/embedded_wb.h"
+
+#ifdef Q_OS_UNIX
+#include <algorithm>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +46,31 @@ QByteArray letterIndexBytes(int size)
 
 const QStringList ThreeWords = {u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s};
 
+bool keyboardLayoutActivated(TForm1 *form)
+{
+    const auto *layout = form->findChild<RussianKeyboardLayout *>();
+    return layout && layout->activated();
+}
+
+#ifdef Q_OS_UNIX
+// A socket in the file system: present as a file, but no file can open it.
+bool makeSocketFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+#endif
+
 } // namespace
 
 class tst_Startup : public QObject
@@ -46,6 +85,10 @@ private Q_SLOTS:
     void letterIndexFile_setsMode();
     void fullMode_showsEntryZeroAfterRowsOneAndZero();
     void fullMode_singleEntry_gridIndexError();
+    void failingStep_endsSequence_data();
+    void failingStep_endsSequence();
+    void timers_runFromCreationAtTheirIntervals();
+    void accessible_windowNamedByCaption();
     void layout_matchesDesign();
     void splitter_keepsBothSidesWide();
     void close_writesHistoryAndFreesIndex();
@@ -144,6 +187,9 @@ void tst_Startup::fullMode_showsEntryZeroAfterRowsOneAndZero()
     QCOMPARE(shown->ComboBox1->text(), QString());
     QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
+    // Steps 13 and 14 ran.
+    QVERIFY(fixture.doubleClickArmsLookUp());
+    QVERIFY(keyboardLayoutActivated(shown));
     QCOMPARE(QFileInfo(fixture.path(u"CFiles/history.trv"_s)).size(), 0);
     QVERIFY(QFileInfo(fixture.path(u"CFiles/history.trv"_s)).isFile());
 }
@@ -158,6 +204,83 @@ void tst_Startup::fullMode_singleEntry_gridIndexError()
     QCOMPARE(fixture.errors, QStringList{u"Grid index out of range."_s});
     QVERIFY(!programState().StartupDone);
     QVERIFY(!fixture.doubleClickArmsLookUp());
+    QVERIFY(!keyboardLayoutActivated(fixture.form()));
+}
+
+void tst_Startup::failingStep_endsSequence_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("8: history file cannot be created, a folder in its place")
+        << 8 << u"Cannot create file \"%1\". %2."_s.arg(u"CFiles/history.trv"_s, systemErrorText(EISDIR));
+#ifdef Q_OS_UNIX
+    QTest::newRow("10: word index cannot be opened")
+        << 10 << u"Cannot open file \"%1\". %2."_s.arg(u"glossa/glossa.ogl"_s, systemErrorText(ENXIO));
+#endif
+    QTest::newRow("11: article file cannot be mapped") << 11 << u"Объект отображения не создан."_s;
+}
+
+void tst_Startup::failingStep_endsSequence()
+{
+    QFETCH(int, step);
+    QFETCH(QString, message);
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(ThreeWords));
+    if (step == 8) {
+        QVERIFY(QDir().mkpath(fixture.path(u"CFiles/history.trv"_s)));
+    } else if (step == 10) {
+#ifdef Q_OS_UNIX
+        QVERIFY(QFile::remove(fixture.path(u"glossa/glossa.ogl"_s)));
+        QVERIFY(makeSocketFile(fixture.path(u"glossa/glossa.ogl"_s)));
+#endif
+    } else if (step == 11) {
+        fixture.writeFile(u"glossa/glossa.uvs"_s, QByteArray());
+    }
+    TForm1 *form = fixture.create();
+    QSignalSpy handled(form, &TForm1::selectCellRan);
+    fixture.show();
+
+    // The file errors name the file by its full path.
+    const QString relative = step == 8 ? u"CFiles/history.trv"_s : u"glossa/glossa.ogl"_s;
+    QCOMPARE(fixture.errors,
+             QStringList{QString(message).replace(relative, QDir::toNativeSeparators(fixture.path(relative)))});
+    QVERIFY(fixture.plainMessages.isEmpty());
+    // The window is shown with what was done up to the failure.
+    QVERIFY(form->isVisible());
+    const ProgramState &s = programState();
+    QCOMPARE(form->Emb->hasDocument(), step > 8); // step 9
+    QCOMPARE(s.Words->count(), step > 10 ? 3 : 0); // step 10
+    QVERIFY(!s.Articles.isOpen()); // step 11
+    QVERIFY(handled.isEmpty()); // step 12
+    QCOMPARE(form->StringGrid1->rowCount(), 1);
+    QVERIFY(!fixture.doubleClickArmsLookUp()); // step 13
+    QVERIFY(!keyboardLayoutActivated(form)); // step 14
+    QVERIFY(!s.StartupDone); // step 15
+}
+
+void tst_Startup::timers_runFromCreationAtTheirIntervals()
+{
+    MainWindowFixture fixture;
+    TForm1 *form = fixture.create();
+
+    QVERIFY(form->TimerHookMouse->isActive());
+    QCOMPARE(form->TimerHookMouse->interval(), 100);
+    QVERIFY(!form->TimerHookMouse->isSingleShot());
+    QVERIFY(form->TimerFocusWB->isActive());
+    QCOMPARE(form->TimerFocusWB->interval(), 300);
+    QVERIFY(!form->TimerFocusWB->isSingleShot());
+}
+
+void tst_Startup::accessible_windowNamedByCaption()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(ThreeWords));
+    TForm1 *form = fixture.start();
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(form);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Толковый словарь русского языка под редакцией Глоссы"_s);
 }
 
 void tst_Startup::layout_matchesDesign()
@@ -174,7 +297,12 @@ void tst_Startup::layout_matchesDesign()
     QCOMPARE(form->ComboBox1->geometry(), QRect(0, 0, 201, 23));
     QCOMPARE(form->SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
     QCOMPARE(form->StringGrid1->geometry(), QRect(0, 32, 233, 441));
-    QCOMPARE(form->Emb->geometry(), QRect(1, 1, 523, 471));
+    // The view inside its sunken 2-pixel edge, inside the panel's bevel.
+    QCOMPARE(form->EmbEdge->geometry(), QRect(1, 1, 523, 471));
+    QCOMPARE(form->EmbEdge->frameStyle(), int(QFrame::WinPanel | QFrame::Sunken));
+    QCOMPARE(form->EmbEdge->frameWidth(), 2);
+    QCOMPARE(form->Emb->mapTo(form->RightPanel, QPoint(0, 0)), QPoint(3, 3));
+    QCOMPARE(form->Emb->size(), QSize(519, 467));
     QCOMPARE(form->SpeedButtonHelp->text(), u"?"_s);
     QCOMPARE(form->SpeedButtonHelp->focusPolicy(), Qt::NoFocus);
     QCOMPARE(form->ComboBox1->font().family(), u"Arial"_s);

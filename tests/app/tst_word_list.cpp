@@ -4,12 +4,18 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <atomic>
 
 #include "app/program_state.h"
 #include "gui_test_main.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "main_window_fixture.h"
+#include "view/article_page.h"
+#include "view/embedded_wb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +36,19 @@ QString gridText(TStringGrid *grid, int row)
 
 constexpr int WindowedCount = 1500;
 
+// Fails every request of the view's page while blocking is on.
+class PageBlocker final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    std::atomic<bool> blocking{true};
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (blocking)
+            info.block(true);
+    }
+};
+
 } // namespace
 
 class tst_WordList : public QObject
@@ -48,6 +67,8 @@ private Q_SLOTS:
     void selectHandler_queryBoxRule();
     void selectHandler_caretAtEndAfterRowChange();
     void failingArticleRead_keepsRow();
+    void rowChangeByPointer_pageIsComposedPage();
+    void failedPage_shownByErrorReport();
 };
 
 void tst_WordList::windowedStartup_firstWindowAndOneHandlerRun()
@@ -69,25 +90,41 @@ void tst_WordList::windowedStartup_firstWindowAndOneHandlerRun()
 
 void tst_WordList::showWordWindow_bounds_data()
 {
+    QTest::addColumn<int>("count");
     QTest::addColumn<int>("target");
     QTest::addColumn<int>("firstEntry");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("before");
-    QTest::newRow("middle") << 1000 << 600 << 800 << 400;
-    QTest::newRow("near the start") << 399 << 0 << 799 << 399;
-    QTest::newRow("exactly 400") << 400 << 0 << 800 << 400;
-    QTest::newRow("last entry (added-row steps)") << WindowedCount - 1 << WindowedCount - 1 - 400 << 401 << 400;
+    QTest::addColumn<int>("before"); // the target's row, current at the end
+    QTest::addColumn<int>("topRow");
+    QTest::addColumn<int>("bottomRow"); // the last fully visible row
+    // The list at its design height: 18 rows count as visible (9 above and
+    // below), 22 show fully. Each row starts from the window of entry 0.
+    QTest::newRow("first entry") << WindowedCount << 0 << 0 << 400 << 0 << 0 << 21;
+    QTest::newRow("near the start") << WindowedCount << 5 << 0 << 405 << 5 << 0 << 21;
+    QTest::newRow("399: all before fit") << WindowedCount << 399 << 0 << 799 << 399 << 387 << 408;
+    QTest::newRow("exactly 400") << WindowedCount << 400 << 0 << 800 << 400 << 388 << 409;
+    QTest::newRow("middle") << WindowedCount << 1000 << 600 << 800 << 400 << 388 << 409;
+    QTest::newRow("two before the end") << WindowedCount << WindowedCount - 3 << WindowedCount - 403 << 403 << 400
+                                        << 381 << 402;
+    QTest::newRow("last entry (added-row steps)")
+        << WindowedCount << WindowedCount - 1 << WindowedCount - 401 << 401 << 400 << 379 << 400;
+    QTest::newRow("set shorter than the list") << 10 << 7 << 0 << 10 << 7 << 0 << 9;
 }
 
 void tst_WordList::showWordWindow_bounds()
 {
+    QFETCH(int, count);
     QFETCH(int, target);
     QFETCH(int, firstEntry);
     QFETCH(int, rows);
     QFETCH(int, before);
+    QFETCH(int, topRow);
+    QFETCH(int, bottomRow);
     MainWindowFixture fixture;
-    fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)), true);
+    fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(count)), true);
     TForm1 *form = fixture.start();
+    TStringGrid *grid = form->StringGrid1;
+    QCOMPARE(grid->height(), 441);
     QSignalSpy handled(form, &TForm1::selectCellRan);
 
     form->ShowWordWindow(target);
@@ -95,16 +132,15 @@ void tst_WordList::showWordWindow_bounds()
     QVERIFY(fixture.errors.isEmpty());
     QCOMPARE(programState().WindowTarget, target);
     QCOMPARE(programState().WindowBefore, before);
-    QCOMPARE(form->StringGrid1->rowCount(), rows);
-    QCOMPARE(form->StringGrid1->row(), before);
+    QCOMPARE(grid->rowCount(), rows);
+    QCOMPARE(grid->row(), before);
     QCOMPARE(rowsOf(handled), QList<int>{before});
-    QCOMPARE(gridText(form->StringGrid1, 0), u"СЛОВО%1"_s.arg(firstEntry, 5, 10, QLatin1Char('0')));
-    QCOMPARE(gridText(form->StringGrid1, rows - 1), u"СЛОВО%1"_s.arg(firstEntry + rows - 1, 5, 10, QLatin1Char('0')));
+    QCOMPARE(gridText(grid, 0), u"СЛОВО%1"_s.arg(firstEntry, 5, 10, QLatin1Char('0')));
+    QCOMPARE(gridText(grid, rows - 1), u"СЛОВО%1"_s.arg(firstEntry + rows - 1, 5, 10, QLatin1Char('0')));
     QCOMPARE(programState().CurrentHeadword, u"СЛОВО%1"_s.arg(target, 5, 10, QLatin1Char('0')));
-    QVERIFY(form->StringGrid1->selectHandlerAttached());
-    // The target's row is fully visible.
-    const int top = form->StringGrid1->topRow();
-    QVERIFY(top <= before && before < top + form->StringGrid1->fullyVisibleRowCount());
+    QVERIFY(grid->selectHandlerAttached());
+    QCOMPARE(grid->topRow(), topRow);
+    QCOMPARE(qMin(grid->topRow() + grid->fullyVisibleRowCount(), grid->rowCount()) - 1, bottomRow);
 }
 
 void tst_WordList::showWordWindow_singleEntry()
@@ -249,6 +285,57 @@ void tst_WordList::failingArticleRead_keepsRow()
     QCOMPARE(fixture.errors, QStringList{u"''abc'' is not a valid integer value."_s});
     QCOMPARE(form->StringGrid1->row(), 1);
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
+    // The headword on show stays the one whose article is shown.
+    QCOMPARE(programState().CurrentHeadword, u"БАЛКОН"_s);
+}
+
+void tst_WordList::rowChangeByPointer_pageIsComposedPage()
+{
+    MainWindowFixture fixture;
+    // Headwords of different lengths: a stale length bolds the wrong text.
+    const QStringList headwords = {u"АБАЖУРЧИК"_s, u"ДОМ"_s, u"ЯМА"_s};
+    fixture.writeSet(MainWindowFixture::entries(headwords));
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(u"АБАЖУРЧИК — статья 0"_s));
+    QSignalSpy shown(form->Emb, &TEmbeddedWB::pageShown);
+    TStringGrid *grid = form->StringGrid1;
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+
+    QCOMPARE(grid->row(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    QVERIFY(shown.last().first().toBool());
+    const QString expected = makePageHeader() + u"<div align=\"justify\"><B>ДОМ</B> — статья 1</div></body> </html>"_s;
+    QCOMPARE(form->Emb->currentPage(), expected);
+    QCOMPARE(form->Emb->currentPage(), composePage(u"ДОМ — статья 1"_s, u"ДОМ"_s, makePageHeader(), makePageFooter()));
+}
+
+void tst_WordList::failedPage_shownByErrorReport()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries({u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s}));
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
+    QSignalSpy shown(form->Emb, &TEmbeddedWB::pageShown);
+    PageBlocker blocker;
+    form->Emb->page()->setUrlRequestInterceptor(&blocker);
+
+    form->StringGrid1->setRow(1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    QVERIFY(!shown.last().first().toBool());
+    QTRY_COMPARE(fixture.errors, QStringList{u"Страница статьи не показана."_s});
+    // The row change stands; the view keeps what the engine holds.
+    QCOMPARE(form->StringGrid1->row(), 1);
+    QCOMPARE(programState().CurrentHeadword, u"БАЛКОН"_s);
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
+
+    // The next page shows as usual and reports nothing.
+    blocker.blocking = false;
+    form->StringGrid1->setRow(2);
+    QVERIFY(fixture.waitForArticle(u"ВЕТЕР — статья 2"_s));
+    QCOMPARE(fixture.errors.size(), 1);
+    form->Emb->page()->setUrlRequestInterceptor(nullptr);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_WordList)

@@ -191,8 +191,10 @@ void tst_HistoryFile::save_data()
     QTest::newRow("ё and blanks") << QStringList{u"ёлка"_s, u"по ходу"_s}
                                   << QByteArray("\xB8\xEB\xEA\xE0\r\n\xEF\xEE \xF5\xEE\xE4\xF3\r\n");
     QTest::newRow("empty item") << QStringList{u""_s, u"дом"_s} << "\r\n" + dom + "\r\n";
-    QTest::newRow("outside 1251 becomes ?")
+    QTest::newRow("outside 1251 and no fit becomes ?")
         << QStringList{u"日本"_s, u"дом€"_s} << QByteArray("??\r\n") + dom + "\x88\r\n";
+    QTest::newRow("outside 1251 with a fit: best fit")
+        << QStringList{u"café"_s, u"niño‒señor"_s} << QByteArray("cafe\r\nnino-senor\r\n");
 }
 
 void tst_HistoryFile::save()

@@ -305,12 +305,7 @@ void TestLetterIndex::readLetterIndexFile_failures_data()
     QTest::newRow("471 bytes") << u"short"_s << 100 << u"Read beyond end of file"_s;
     QTest::newRow("empty file") << u"empty"_s << 100 << u"Read beyond end of file"_s;
     QTest::newRow("missing file") << u"missing"_s << 2 << u"The specified file was not found"_s;
-#ifdef _WIN32
-    // The code is the system's own, and Windows tells a missing folder apart.
     QTest::newRow("missing folder") << u"no folder"_s << 3 << u"Invalid file name - %s"_s;
-#else
-    QTest::newRow("missing folder") << u"no folder"_s << 2 << u"The specified file was not found"_s;
-#endif
     QTest::newRow("a file in the folder's place") << u"file as folder"_s << 3 << u"Invalid file name - %s"_s;
 }
 

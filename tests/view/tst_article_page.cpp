@@ -9,50 +9,40 @@ class tst_ArticlePage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void header_lengthAndShape();
-    void header_keepsItsBlanks_data();
-    void header_keepsItsBlanks();
+    void header_isTheDesignsText();
     void footerAndDivision();
     void boldHeadword_data();
     void boldHeadword();
     void composePage_concatenatesWithoutBreaks();
 };
 
-void tst_ArticlePage::header_lengthAndShape()
+void tst_ArticlePage::header_isTheDesignsText()
 {
-    const QString header = makePageHeader();
-    QCOMPARE(header.size(), 920);
-    QCOMPARE(header.count(u'"'), 10);
-    QVERIFY(header.startsWith(u"<html><head><meta http-equiv=\"Content-Type\""_s));
-    QVERIFY(header.endsWith(u"</script></head><body>"_s));
-    QVERIFY(!header.contains(u'\n'));
-    QVERIFY(!header.contains(u'\r'));
-    QCOMPARE(makePageHeader(), header);
-}
+    // The eleven pieces between the header's ten double quotes, in order.
+    const QStringList pieces = {
+        u"<html><head><meta http-equiv="_s,
+        u"Content-Type"_s,
+        u" content="_s,
+        u"text/html;charset=utf-8"_s,
+        u"><style type="_s,
+        u"text/css"_s,
+        u">A:link{COLOR: #666666; TEXT-DECORATION: underline} A:visited{COLOR: #666666; TEXT-DECORATION: "
+        u"underline}A:active {COLOR: #666666; TEXT-DECORATION: underline}A:hover {COLOR: #666666; "
+        u"TEXT-DECORATION: underline}DIV {FONT-FAMILY: Arial, Verdana, Helvetica, sans-serif; FONT-SIZE: "
+        u"10pt;}BODY {margin="_s,
+        u"10"_s,
+        u";  FONT-WEIGHT: normal; BACKGROUND: FFFFFF; COLOR: 000000;  FONT-FAMILY: Arial, Verdana, Helvetica, "
+        u"sans-serif; FONT-SIZE: 10pt;}.zag {FONT-WEIGHT: normal; COLOR: 999999; FONT-SIZE: 9pt; FONT-FAMILY: "
+        u"Helvetica, Verdana, Arial  sans-serif}.line {cursor : pointer; TEXT-DECORATION: underline}</style>"
+        u"<script> function pod_cat(id){if(document.getElementById(id).style.display == "_s,
+        u"none"_s,
+        u") {document.getElementById(id).style.display = 'block';return;}document.getElementById(id).style."
+        u"display = 'none';}</script></head><body>"_s,
+    };
+    const QString expected = pieces.join(u'"');
+    QCOMPARE(expected.size(), 920);
 
-void tst_ArticlePage::header_keepsItsBlanks_data()
-{
-    QTest::addColumn<QString>("piece");
-
-    QTest::newRow("meta") << u"<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\">"_s;
-    QTest::newRow("style type") << u"\"><style type=\"text/css\">A:link{"_s;
-    QTest::newRow("blank before A:visited") << u"underline} A:visited{COLOR"_s;
-    QTest::newRow("none before A:active") << u"underline}A:active {COLOR"_s;
-    QTest::newRow("none before A:hover") << u"underline}A:hover {COLOR"_s;
-    QTest::newRow("DIV")
-        << u"underline}DIV {FONT-FAMILY: Arial, Verdana, Helvetica, sans-serif; FONT-SIZE: 10pt;}BODY"_s;
-    QTest::newRow("margin and two blanks") << u"BODY {margin=\"10\";  FONT-WEIGHT: normal;"_s;
-    QTest::newRow("two blanks after 000000") << u"COLOR: 000000;  FONT-FAMILY"_s;
-    QTest::newRow("two blanks, no comma") << u"Helvetica, Verdana, Arial  sans-serif}.line {cursor : pointer;"_s;
-    QTest::newRow("blank after ==") << u"style.display == \"none\") {document"_s;
-    QTest::newRow("script end")
-        << u"= 'block';return;}document.getElementById(id).style.display = 'none';}</script></head><body>"_s;
-}
-
-void tst_ArticlePage::header_keepsItsBlanks()
-{
-    QFETCH(QString, piece);
-    QVERIFY2(makePageHeader().contains(piece), qPrintable(piece));
+    QCOMPARE(makePageHeader(), expected);
 }
 
 void tst_ArticlePage::footerAndDivision()

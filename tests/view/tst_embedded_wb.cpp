@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -65,6 +67,19 @@ QPoint elementCentreInWindow(TEmbeddedWB &view, const QString &selector)
     return view.mapTo(view.window(), QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
 }
 
+// Fails every request of the page while blocking is on.
+class PageBlocker final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    std::atomic<bool> blocking{true};
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (blocking)
+            info.block(true);
+    }
+};
+
 bool isWhite(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -107,6 +122,7 @@ private Q_SLOTS:
     void selectedText();
     void renderProcessKilled_pageComesBack();
     void renderProcessKilledEveryTime_givesUp();
+    void failedLoad_reportsPageFailed();
 
 private:
     // The view and its window, shown and exposed.
@@ -574,6 +590,29 @@ void tst_EmbeddedWB::renderProcessKilledEveryTime_givesUp()
     QVERIFY(showAndWait(markedPage(u"снова"_s)));
     QCOMPARE(jsString(*m_view, u"document.body.innerText"_s).trimmed(), u"снова"_s);
 #endif
+}
+
+void tst_EmbeddedWB::failedLoad_reportsPageFailed()
+{
+    QVERIFY(makeView());
+    QVERIFY(showAndWait(markedPage(u"первая"_s)));
+    QSignalSpy shown(m_view, &TEmbeddedWB::pageShown);
+    QSignalSpy failed(m_view, &TEmbeddedWB::pageFailed);
+    PageBlocker blocker;
+    m_view->page()->setUrlRequestInterceptor(&blocker);
+
+    m_view->showHtml(markedPage(u"вторая"_s));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), loadTimeoutMs);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!shown.first().first().toBool());
+    QCOMPARE(failed.size(), 1);
+    // The view keeps what the engine holds, and goes on working.
+    QCOMPARE(jsString(*m_view, u"document.body.innerText"_s).trimmed(), u"первая"_s);
+    blocker.blocking = false;
+    QVERIFY(showAndWait(markedPage(u"третья"_s)));
+    QCOMPARE(failed.size(), 1);
+    m_view->page()->setUrlRequestInterceptor(nullptr);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
