@@ -342,6 +342,7 @@ void TForm1::FormShow()
     // 9
     Emb->primeEmptyPage();
     // 10, 11
+    const SetLocation set{s.DictName, s.DictName};
     loadWordIndex(set, *s.Words);
     openArticleFile(set, s.Articles);
     // 12
