@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/icons.h"
 #include "app/program_state.h"
+#include "app/word_forms_choice.h"
 #include "view/WbPopup.h"
 #include "view/embedded_wb.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setWindowIcon(programIcon());
     installRightButtonFilter();
+    applyWordFormsChoice(app.arguments());
 
     int result = 0;
     {

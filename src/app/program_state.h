@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "lookup/word_form_analyser.h"
 #include "store/article_file.h"
 #include "store/letter_index.h"
 #include "store/word_index.h"
@@ -26,6 +27,8 @@ struct ProgramState
     bool ClearQueryOnSelect = true;
     bool StartupDone = false;
     bool DoubleClickHookInstalled = false;
+    // The analyser of word forms when the user chose them; none otherwise.
+    std::unique_ptr<WordFormAnalyser> WordForms;
 };
 
 ProgramState &programState();

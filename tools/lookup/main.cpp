@@ -8,9 +8,12 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 #include "formats/html_markup.h"
 #include "lookup/search.h"
+#include "lookup/word_form_analyser.h"
+#include "lookup/word_form_search.h"
 #include "platform/errors.h"
 #include "platform/mapped_file.h"
 #include "store/article_file.h"
@@ -33,7 +36,7 @@ void print(FILE *stream, const QString &text)
 int usage()
 {
     print(stderr,
-          u"usage: glossa-lookup [--set <set-folder>] [--base NAME] [--format html|text|json] <query>\n"
+          u"usage: glossa-lookup [--set <set-folder>] [--base NAME] [--format html|text|json] [--word-forms] <query>\n"
           u"The set folder defaults to ./glossa."_s);
     return 2;
 }
@@ -48,12 +51,15 @@ int main(int argc, char *argv[])
     QString base;
     QString format = u"html"_s;
     QStringList positional;
+    bool wordForms = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == u"--set"_s || a == u"--format"_s || a == u"--base"_s) {
             if (i + 1 >= args.size())
                 return usage();
             (a == u"--set"_s ? folder : a == u"--base"_s ? base : format) = args[++i];
+        } else if (a == u"--word-forms"_s) {
+            wordForms = true;
         } else if (a == u"--"_s) {
             positional += args.mid(i + 1);
             break;
@@ -85,7 +91,9 @@ int main(int argc, char *argv[])
         WordIndex index;
         index.loadFromFile(wordPath);
 
-        const int32_t entry = findEntryForText(index, windowed, letters, positional[0]);
+        const std::unique_ptr<WordFormAnalyser> analyser = wordForms ? std::make_unique<WordFormAnalyser>() : nullptr;
+        const SearchHit hit = searchWithWordForms(index, windowed, letters, positional[0], analyser.get());
+        const int32_t entry = hit.entry;
         if (entry < 0) {
             print(stderr, u"glossa-lookup: no headword begins with \"%1\""_s.arg(normalizeQuery(positional[0])));
             return 1;
@@ -97,7 +105,9 @@ int main(int argc, char *argv[])
         QString article = articles.getArticle(index, entry);
 
         if (format == u"json"_s) {
-            const QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
+            QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
+            if (wordForms) // the analyser's form that found the headword; null for a prefix match
+                object.insert(u"form"_s, hit.wordForm.isEmpty() ? QJsonValue() : QJsonValue(hit.wordForm));
             print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         } else if (format == u"text"_s) {
             print(stdout, htmlToPlainText(article));
