@@ -4,6 +4,7 @@
 #include "app/icons.h"
 #include "app/program_state.h"
 #include "app/viewer_options.h"
+#include "app/word_forms_choice.h"
 #include "platform/command_line.h"
 #include "platform/termination_signal.h"
 #include "view/WbPopup.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setWindowIcon(programIcon());
     installRightButtonFilter();
+    applyWordFormsChoice(app.arguments());
 
     int result = 0;
     {

@@ -7,13 +7,16 @@
 #include "app/program_state.h"
 #include "lookup/query_box.h"
 #include "lookup/search.h"
+#include "lookup/word_form_search.h"
 
 void TForm1::ComboBox1Change()
 {
     ProgramState &s = programState();
     if (!s.Words)
         return;
-    const int32_t entry = findEntryForText(*s.Words, s.WindowedMode, s.Letters, ComboBox1->text());
+    // Without the user's word forms this is the prefix search alone.
+    const int32_t entry = searchWithWordForms(*s.Words, s.WindowedMode, s.Letters, ComboBox1->text(), s.WordForms.get())
+                              .entry;
     if (entry < 0)
         return;
     s.ClearQueryOnSelect = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "lookup/word_form_analyser.h"
 #include "store/article_file.h"
 #include "store/letter_index.h"
 #include "store/word_index.h"
@@ -25,6 +26,8 @@ struct ProgramState
     int32_t WindowBefore = 0;
     bool ClearQueryOnSelect = true;
     bool StartupDone = false;
+    // The analyser of word forms when the user chose them; none otherwise.
+    std::unique_ptr<WordFormAnalyser> WordForms;
 };
 
 ProgramState &programState();

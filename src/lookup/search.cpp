@@ -34,6 +34,14 @@ bool lineStartsWith(const char16_t *line, uint32_t lineLength, const char16_t *q
     return false;
 }
 
+// Is the line's headword exactly the text? The text holds no separator.
+bool lineIsHeadword(const char16_t *line, uint32_t lineLength, QStringView headword)
+{
+    const auto length = uint32_t(headword.size());
+    return lineLength > length && line[length] == WordIndex::Separator
+        && std::equal(headword.begin(), headword.end(), line, [](QChar a, char16_t b) { return a.unicode() == b; });
+}
+
 } // namespace
 
 QStringView trimControls(QStringView text)
@@ -115,4 +123,40 @@ int32_t findEntryForText(const WordIndex &index, bool windowedMode, const Letter
     if (!range)
         return -1;
     return findFirstWithPrefix(index, query, range->first, range->last);
+}
+
+std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QString> &headwords, int32_t first,
+                                   int32_t last)
+{
+    std::vector<int32_t> found(headwords.size(), -1);
+    first = std::max(first, 0);
+    last = std::min(last, index.count() - 1);
+    // Headwords never hold the separator and are never empty; such texts match nothing.
+    std::vector<size_t> wanted;
+    for (size_t k = 0; k < headwords.size(); ++k) {
+        if (!headwords[k].isEmpty() && !headwords[k].contains(QChar(WordIndex::Separator)))
+            wanted.push_back(k);
+    }
+    // Most lines differ in their first unit from every headword wanted.
+    std::vector<char16_t> firstUnits;
+    for (size_t k : wanted)
+        firstUnits.push_back(headwords[k].front().unicode());
+    const char16_t *text = reinterpret_cast<const char16_t *>(index.text().constData());
+    const std::vector<LineSpan> &lines = index.lines();
+    for (int32_t i = first; i <= last && !wanted.empty(); ++i) {
+        const LineSpan span = lines[size_t(i)];
+        if (span.length == 0)
+            continue;
+        const char16_t *line = text + span.start;
+        for (size_t w = 0; w < wanted.size(); ++w) {
+            if (firstUnits[w] != line[0] || !lineIsHeadword(line, span.length, headwords[wanted[w]]))
+                continue;
+            found[wanted[w]] = i;
+            // Only headwords before this one can still change the choice.
+            wanted.resize(w);
+            firstUnits.resize(w);
+            break;
+        }
+    }
+    return found;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "store/letter_index.h"
 
@@ -35,6 +36,13 @@ std::optional<SearchRange> searchRange(const WordIndex &index, bool windowedMode
 // compared code unit for code unit; -1 when none. Raises the word index's
 // EStringListError when the scan reaches an entry the index does not hold.
 int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t first, int32_t last);
+
+// For each headword, the lowest entry in [first, last] whose headword is
+// exactly that text, or -1; one pass over the range, which ends early once
+// the first headword is found (only the first found in this order counts).
+// The range is cut to the entries the index holds.
+std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QString> &headwords, int32_t first,
+                                   int32_t last);
 
 // The whole search from a box text: the entry to move to, or -1.
 int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText);

@@ -17,3 +17,14 @@ QString replaceYo(QString text)
     text.replace(QChar(u'\u0401'), QChar(u'\u0415'));
     return text;
 }
+
+QString dropStressMarks(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() != u'\u0301' && c.unicode() != u'\u0300')
+            result += c;
+    }
+    return result;
+}

@@ -11,3 +11,8 @@ QString upperCaseUnits(QStringView text);
 
 // Every Ё (U+0401) becomes Е (U+0415).
 QString replaceYo(QString text);
+
+// Drops the combining acute and grave accents (U+0301, U+0300) that mark
+// stress in Russian texts; the letters they stood on stay.
+//   "доро́га" -> "дорога", "всѐ" -> "все", "é" (one unit) stays
+QString dropStressMarks(QStringView text);

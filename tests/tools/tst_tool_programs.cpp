@@ -190,6 +190,36 @@ private Q_SLOTS:
         QCOMPARE(here.out, u"APPLE\nфрукт\n"_s);
     }
 
+    void compileDropsStressMarksFromHeadwords_lookupFindsWordForms()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(u"src.tsv"_s), "доро\xCC\x81га\tпуть, доро\xCC\x81жка\nстол\tмебель\n"));
+        const QString set = dir.filePath(u"glossa"_s);
+        QCOMPARE(compile({dir.filePath(u"src.tsv"_s), set}).exitCode, 0);
+
+        // The headword has no stress mark; the article keeps its own.
+        const Run plain = lookup({u"--set"_s, set, u"--format"_s, u"json"_s, u"дорога"_s});
+        QCOMPARE(plain.exitCode, 0);
+        const QJsonObject road = QJsonDocument::fromJson(plain.out.toUtf8()).object();
+        QCOMPARE(road.value(u"headword"_s).toString(), u"ДОРОГА"_s);
+        QVERIFY(road.value(u"article"_s).toString().contains(u"доро\u0301жка"_s));
+        QVERIFY(!road.contains(u"form"_s));
+
+        // Off by default: an inflected or stressed word finds nothing.
+        QCOMPARE(lookup({u"--set"_s, set, u"столами"_s}).exitCode, 1);
+        QCOMPARE(lookup({u"--set"_s, set, u"доро\u0301га"_s}).exitCode, 1);
+
+        // With --word-forms the JSON says which form found the headword.
+        const Run forms = lookup({u"--set"_s, set, u"--format"_s, u"json"_s, u"--word-forms"_s, u"столами"_s});
+        QCOMPARE(forms.exitCode, 0);
+        const QJsonObject table = QJsonDocument::fromJson(forms.out.toUtf8()).object();
+        QCOMPARE(table.value(u"headword"_s).toString(), u"СТОЛ"_s);
+        QCOMPARE(table.value(u"form"_s).toString(), u"стол"_s);
+        const Run stressed = lookup({u"--set"_s, set, u"--format"_s, u"json"_s, u"--word-forms"_s, u"доро\u0301га"_s});
+        QCOMPARE(stressed.exitCode, 0);
+        QVERIFY(QJsonDocument::fromJson(stressed.out.toUtf8()).object().value(u"form"_s).isNull());
+    }
+
     void compileUtf16WordIndex_whenAHeadwordLeavesWindows1251()
     {
         QTemporaryDir dir;

@@ -285,7 +285,8 @@ QString storedHeadword(QStringView sourceHeadword)
     QString cleaned;
     cleaned.reserve(sourceHeadword.size());
     bool blank = false;
-    for (QChar c : sourceHeadword) {
+    // Stress marks go first, so that blanks around one still collapse.
+    for (QChar c : dropStressMarks(sourceHeadword)) {
         const char16_t u = c.unicode();
         if (u <= 0x20 || u == 0x7F || u == 0xA0 || (u >= 0x80 && u < 0xA0)) {
             // Line breaks and controls can't stand in a word index line.
@@ -298,7 +299,8 @@ QString storedHeadword(QStringView sourceHeadword)
         cleaned += c;
     }
     // The search turns every Ё of a query into Е, so a headword stored with Ё
-    // could never be found.
+    // could never be found; nor could one with stress marks, which a typed
+    // query never holds.
     return replaceYo(upperCaseUnits(cleaned));
 }
 

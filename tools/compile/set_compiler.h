@@ -31,8 +31,9 @@ struct CompileResult
 };
 
 // The headword as the set stores it: blanks collapsed, control characters
-// dropped, upper-cased one code unit for one, Ё stored as Е (the search
-// folds Ё in every query).   " дом  отдыха " -> "ДОМ ОТДЫХА", "ёлка" -> "ЕЛКА"
+// dropped, stress marks (U+0301, U+0300) dropped, upper-cased one code unit
+// for one, Ё stored as Е (the search folds Ё in every query).
+//   " дом  отдыха " -> "ДОМ ОТДЫХА", "ёлка" -> "ЕЛКА", "доро́га" -> "ДОРОГА"
 QString storedHeadword(QStringView sourceHeadword);
 
 // Compiles a source dictionary into the set <folder>/<base>.ogl, .uvs, .dvc.

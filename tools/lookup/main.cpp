@@ -6,8 +6,12 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <memory>
+
 #include "formats/html_markup.h"
 #include "lookup/search.h"
+#include "lookup/word_form_analyser.h"
+#include "lookup/word_form_search.h"
 #include "platform/command_line.h"
 #include "store/dictionary_set.h"
 #include "store/open_set.h"
@@ -53,7 +57,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption formatOption(
         u"format"_s, u"html (the page's article, headword in bold), text or json; html unless given."_s, u"format"_s,
         u"html"_s);
-    line.parser().addOptions({setOption, baseOption, formatOption});
+    const QCommandLineOption wordFormsOption(
+        u"word-forms"_s, u"Where no headword begins with the query, try its dictionary forms (Hunspell)."_s);
+    line.parser().addOptions({setOption, baseOption, formatOption, wordFormsOption});
     line.parser().addPositionalArgument(u"query"_s, u"The text typed into the query box."_s);
     if (const std::optional<int> done = line.parse(queriesAfterDoubleDash(app.arguments().mid(1)), console.out,
                                                    console.err, 1, 1))
@@ -63,12 +69,15 @@ int main(int argc, char *argv[])
     if (format != u"html"_s && format != u"text"_s && format != u"json"_s)
         return line.usageError(console.err, u"unknown format \"%1\""_s.arg(format));
     const QString query = parser.positionalArguments().at(0);
+    const bool wordForms = parser.isSet(wordFormsOption);
 
     return runReportingErrors(console.err, program, 2, [&] {
         OpenedSet set;
         openDictionarySet(SetLocation{parser.value(setOption), parser.value(baseOption)}, set);
 
-        const int32_t entry = findEntryForText(set.words, set.windowed, set.letters, query);
+        const std::unique_ptr<WordFormAnalyser> analyser = wordForms ? std::make_unique<WordFormAnalyser>() : nullptr;
+        const SearchHit hit = searchWithWordForms(set.words, set.windowed, set.letters, query, analyser.get());
+        const int32_t entry = hit.entry;
         if (entry < 0) {
             printError(console.err, program, u"no headword begins with \"%1\""_s.arg(normalizeQuery(query)));
             return 1;
@@ -78,7 +87,9 @@ int main(int argc, char *argv[])
 
         QTextStream &out = console.out;
         if (format == u"json"_s) {
-            const QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
+            QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
+            if (wordForms) // the analyser's form that found the headword; null for a prefix match
+                object.insert(u"form"_s, hit.wordForm.isEmpty() ? QJsonValue() : QJsonValue(hit.wordForm));
             out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << u'\n';
         } else if (format == u"text"_s) {
             out << htmlToPlainText(article) << u'\n';

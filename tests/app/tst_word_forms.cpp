@@ -1,0 +1,253 @@
+// Word forms in the main window: the user's choice (off by default, on by
+// the command line or the settings file), and a search that finds no
+// headword moving the list to the headword of the query's dictionary form.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include "app/program_state.h"
+#include "app/word_forms_choice.h"
+#include "gui_test_main.h"
+#include "lookup/query_box.h"
+#include "lookup/string_grid.h"
+#include "lookup/word_form_analyser.h"
+#include "main_window_fixture.h"
+#include "view/embedded_wb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList Words = {u"АБАЖУР"_s, u"ДОМ"_s, u"ДОМАШНИЙ"_s, u"ДОРОГА"_s, u"СТОЛ"_s, u"ЯМА"_s};
+
+QString articleOf(const QString &headword)
+{
+    return headword + u" — статья "_s + QString::number(Words.indexOf(headword));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Puts all but the last character into the box, then types the last one, as
+// the user does; the box's change runs the search.
+void typeQuery(TForm1 *form, const QString &text)
+{
+    form->ComboBox1->setText(text.chopped(1));
+    form->ComboBox1->putCaretAtEnd();
+    form->ComboBox1->setFocus();
+    const QChar last = text.back();
+    QTest::sendKeyEvent(QTest::Click, form->ComboBox1->lineEdit(), Qt::Key(last.toUpper().unicode()), QString(last),
+                        Qt::NoModifier);
+}
+
+} // namespace
+
+class tst_WordForms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wordFormsChosen_data();
+    void wordFormsChosen();
+    void settingsFile_isNeverWritten();
+    void offByDefault_inflectedFormMovesNothing();
+    void onBySettingsFile_typedFormSelectsItsHeadword_data();
+    void onBySettingsFile_typedFormSelectsItsHeadword();
+    void onByOption_stressedQueryAndLookUpFromTheArticle();
+    void prefixMatch_isNeverMovedByTheAnalyser();
+    void missingAnalyser_nothingMoves();
+};
+
+void tst_WordForms::wordFormsChosen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("settings"); // empty: no file
+    QTest::addColumn<bool>("chosen");
+
+    const QStringList plain{u"glossa"_s};
+    const QStringList option{u"glossa"_s, u"--word-forms"_s};
+    QTest::newRow("nothing: off") << plain << QByteArray() << false;
+    QTest::newRow("command line") << option << QByteArray() << true;
+    QTest::newRow("program name is no option") << QStringList{u"--word-forms"_s} << QByteArray() << false;
+    QTest::newRow("settings file") << plain << QByteArray("[Lookup]\nWordForms=1\n") << true;
+    QTest::newRow("settings file, true") << plain << QByteArray("[Lookup]\r\nWordForms=true\r\n") << true;
+    QTest::newRow("settings file, 0") << plain << QByteArray("[Lookup]\nWordForms=0\n") << false;
+    QTest::newRow("settings file, other value") << plain << QByteArray("[Lookup]\nWordForms=yes please\n") << false;
+    QTest::newRow("settings file, other group") << plain << QByteArray("[View]\nWordForms=1\n") << false;
+    QTest::newRow("settings file without the key") << plain << QByteArray("[Lookup]\nOther=1\n") << false;
+    QTest::newRow("option wins over 0") << option << QByteArray("[Lookup]\nWordForms=0\n") << true;
+    QTest::newRow("garbage file") << plain << QByteArray("\xFF\xFE\x00[Look\x01up\nWord") << false;
+}
+
+void tst_WordForms::wordFormsChosen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, chosen);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"CFiles/glossa.ini"_s);
+    if (!settings.isEmpty())
+        QVERIFY(writeFile(path, settings));
+    QCOMPARE(::wordFormsChosen(arguments, path), chosen);
+}
+
+void tst_WordForms::settingsFile_isNeverWritten()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"CFiles/glossa.ini"_s);
+    QVERIFY(!::wordFormsChosen({u"glossa"_s}, missing));
+    QVERIFY(!QFileInfo::exists(missing));
+
+    const QByteArray text("; the user's own notes\n[Lookup]\nWordForms = 1\n");
+    const QString present = dir.filePath(u"glossa.ini"_s);
+    QVERIFY(writeFile(present, text));
+    QVERIFY(::wordFormsChosen({u"glossa"_s}, present));
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+
+    // A folder where the file should be cannot be read: off.
+    QVERIFY(QDir().mkpath(dir.filePath(u"folder.ini"_s)));
+    QVERIFY(!::wordFormsChosen({u"glossa"_s}, dir.filePath(u"folder.ini"_s)));
+}
+
+void tst_WordForms::offByDefault_inflectedFormMovesNothing()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(Words));
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
+    applyWordFormsChoice({u"glossa"_s});
+    QVERIFY(!programState().WordForms);
+    QSignalSpy handled(form, &TForm1::selectCellRan);
+
+    typeQuery(form, u"столами"_s);
+    form->ComboBox1->setText(u"доро\u0301га"_s);
+    form->ComboBox1Change();
+
+    QVERIFY(handled.isEmpty());
+    QCOMPARE(form->StringGrid1->row(), 0);
+    QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword_data()
+{
+    QTest::addColumn<bool>("windowed");
+    QTest::newRow("full mode") << false;
+    QTest::newRow("windowed mode") << true;
+}
+
+void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword()
+{
+    QFETCH(bool, windowed);
+    MainWindowFixture fixture;
+    QVERIFY(writeFile(fixture.path(WordFormsSettingsPath), "[Lookup]\nWordForms=1\n"));
+    fixture.writeSet(MainWindowFixture::entries(Words), windowed);
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
+    applyWordFormsChoice({u"glossa"_s});
+    QVERIFY(programState().WordForms);
+
+    typeQuery(form, u"столами"_s);
+
+    QCOMPARE(programState().CurrentHeadword, u"СТОЛ"_s);
+    QVERIFY(fixture.waitForArticle(articleOf(u"СТОЛ"_s)));
+    QCOMPARE(form->StringGrid1->row(), Words.indexOf(u"СТОЛ"_s));
+    // The box keeps the text as typed, and the flag is on again.
+    QCOMPARE(form->ComboBox1->text(), u"столами"_s);
+    QVERIFY(programState().ClearQueryOnSelect);
+    QCOMPARE(programState().WindowTarget, windowed ? Words.indexOf(u"СТОЛ"_s) : 0);
+
+    // A word none of whose forms is a headword moves nothing.
+    QSignalSpy handled(form, &TForm1::selectCellRan);
+    typeQuery(form, u"кошками"_s);
+    QVERIFY(handled.isEmpty());
+    QCOMPARE(programState().CurrentHeadword, u"СТОЛ"_s);
+    QCOMPARE(form->ComboBox1->text(), u"кошками"_s);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(Words));
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
+    applyWordFormsChoice({u"glossa"_s, u"--word-forms"_s});
+    QVERIFY(programState().WordForms);
+
+    // A stressed word copied from a text: the marks are dropped before the search.
+    form->ComboBox1->setText(u"доро\u0301га"_s);
+    form->ComboBox1Change();
+    QCOMPARE(programState().CurrentHeadword, u"ДОРОГА"_s);
+    QVERIFY(fixture.waitForArticle(articleOf(u"ДОРОГА"_s)));
+
+    // The look-up from the article runs the same search.
+    form->Emb->showHtml(u"<p>домами</p>"_s);
+    QVERIFY(fixture.waitForArticle(u"домами"_s));
+    bool selected = false;
+    form->Emb->page()->runJavaScript(u"window.getSelection().selectAllChildren(document.body)"_s,
+                                     [&selected](const QVariant &) { selected = true; });
+    QTRY_VERIFY(selected);
+    QTRY_COMPARE(form->Emb->selectedText().trimmed(), u"домами"_s);
+    form->TimerHookMouseTimer();
+    QCOMPARE(programState().CurrentHeadword, u"ДОМ"_s);
+    QCOMPARE(form->ComboBox1->text(), u"домами"_s);
+    QCOMPARE(form->ComboBox1->listItems().value(0), u"дорога"_s);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(Words));
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
+    applyWordFormsChoice({u"glossa"_s, u"--word-forms"_s});
+
+    // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it.
+    typeQuery(form, u"дома"_s);
+
+    QCOMPARE(programState().CurrentHeadword, u"ДОМАШНИЙ"_s);
+    QCOMPARE(form->StringGrid1->row(), Words.indexOf(u"ДОМАШНИЙ"_s));
+}
+
+void tst_WordForms::missingAnalyser_nothingMoves()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(Words));
+    TForm1 *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
+    WordFormSources sources;
+    sources.dictionaryFolder = fixture.path(u"no-dictionaries"_s);
+    QStringList lines;
+    programState().WordForms = std::make_unique<WordFormAnalyser>(
+        sources, [&lines](const QString &line) { lines.append(line); });
+    QSignalSpy handled(form, &TForm1::selectCellRan);
+
+    typeQuery(form, u"столами"_s);
+    typeQuery(form, u"домами"_s);
+
+    QVERIFY(handled.isEmpty());
+    QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(fixture.errors.isEmpty());
+    // The plain search goes on as before.
+    typeQuery(form, u"сто"_s);
+    QCOMPARE(programState().CurrentHeadword, u"СТОЛ"_s);
+}
+
+GLOSSA_GUI_TEST_MAIN(tst_WordForms)
+#include "tst_word_forms.moc"

@@ -1,0 +1,230 @@
+// Word forms with the real Russian and English Hunspell dictionaries
+// (hunspell-ru, hunspell-en-us) over a small word list, in full and windowed mode.
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+
+#include "lookup/search.h"
+#include "lookup/word_form_analyser.h"
+#include "lookup/word_form_search.h"
+#include "store/letter_index.h"
+#include "store/word_index.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// In key-letter order, as a written set stands; ДОМАШНИЙ before ДОМ, so a
+// prefix hit and an exact form differ for "дома".
+const QStringList Headwords = {
+    u"HOUSE"_s, u"БЕЖАТЬ"_s,          u"ДОМАШНИЙ"_s, u"ДОМ"_s,   u"ЕЛКА"_s,  u"ДОРОГА"_s, u"КРАСИВЫЙ"_s,
+    u"МЫТЬ"_s,  u"СЕВЕРО-ЗАПАДНЫЙ"_s, u"СИЛЬНЫЙ"_s,  u"СТАЛЬ"_s, u"СТАТЬ"_s, u"СТОЛ"_s,   u"ШЕЛКОВЫЙ"_s,
+};
+
+WordIndex makeIndex(QStringList headwords)
+{
+    std::stable_sort(headwords.begin(), headwords.end(),
+                     [](const QString &a, const QString &b) { return keyEntryOfHeadword(a) < keyEntryOfHeadword(b); });
+    QString text;
+    for (qsizetype i = 0; i < headwords.size(); ++i)
+        text += headwords[i] + QChar(WordIndex::Separator) + QString::number(10 * (i + 1)) + u"\r\n"_s;
+    WordIndex index;
+    index.loadFromText(text);
+    return index;
+}
+
+LetterIndex lettersOf(const WordIndex &index)
+{
+    LetterIndex letters;
+    letters.fill(LetterRange{-1, -1});
+    for (int32_t i = 0; i < index.count(); ++i) {
+        LetterRange &r = letters[size_t(keyEntryOfHeadword(index.names(i)))];
+        if (r.first == -1)
+            r.first = i;
+        r.last = i;
+    }
+    return letters;
+}
+
+QString headwordOf(const WordIndex &index, int32_t entry)
+{
+    return entry < 0 ? QString() : index.names(entry);
+}
+
+bool russianDictionaryInstalled()
+{
+    return QFileInfo(u"/usr/share/hunspell/ru_RU.dic"_s).isFile();
+}
+
+} // namespace
+
+class tst_WordFormSearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void isSingleWord_data();
+    void isSingleWord();
+    void inflectedForm_selectsItsHeadword_data();
+    void inflectedForm_selectsItsHeadword();
+    void prefixMatch_isNeverMovedByTheAnalyser();
+    void off_isThePrefixSearchAlone();
+    void missingAnalyser_findsNothing_andSaysWhyOnce_data();
+    void missingAnalyser_findsNothing_andSaysWhyOnce();
+    void findHeadwords_wholeTextOnly_firstInOrderWins();
+
+private:
+    WordIndex m_index = makeIndex(Headwords);
+    LetterIndex m_letters = lettersOf(m_index);
+    // One for the whole run: each dictionary is read once, on first need.
+    WordFormAnalyser m_analyser;
+};
+
+void tst_WordFormSearch::initTestCase()
+{
+    QVERIFY2(russianDictionaryInstalled(), "hunspell-ru is not installed: run scripts/install-deps");
+}
+
+void tst_WordFormSearch::isSingleWord_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("single");
+
+    QTest::newRow("letters") << u"ДОМАМИ"_s << true;
+    QTest::newRow("inner hyphen") << u"КОЕ-КОГО"_s << true;
+    QTest::newRow("inner apostrophe") << u"D'ACCORD"_s << true;
+    QTest::newRow("Latin") << u"HOUSES"_s << true;
+    QTest::newRow("empty") << u""_s << false;
+    QTest::newRow("leading hyphen") << u"-ТО"_s << false;
+    QTest::newRow("trailing hyphen") << u"ДОМ-"_s << false;
+    QTest::newRow("two hyphens") << u"А--Б"_s << false;
+    QTest::newRow("blank inside") << u"ПО ХОДУ"_s << false;
+    QTest::newRow("digit") << u"ДОМ1"_s << false;
+    QTest::newRow("combining mark") << u"ДОРО\u0301ГА"_s << false;
+}
+
+void tst_WordFormSearch::isSingleWord()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, single);
+    QCOMPARE(::isSingleWord(query), single);
+}
+
+void tst_WordFormSearch::inflectedForm_selectsItsHeadword_data()
+{
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("headword");
+    QTest::addColumn<QString>("form");
+
+    QTest::newRow("noun, instrumental plural") << u"столами"_s << u"СТОЛ"_s << u"стол"_s;
+    QTest::newRow("noun as typed with a capital") << u"Домами"_s << u"ДОМ"_s << u"дом"_s;
+    QTest::newRow("blanks around") << u"  домами "_s << u"ДОМ"_s << u"дом"_s;
+    QTest::newRow("verb, past") << u"бежал"_s << u"БЕЖАТЬ"_s << u"бежать"_s;
+    QTest::newRow("verb, present") << u"бежит"_s << u"БЕЖАТЬ"_s << u"бежать"_s;
+    QTest::newRow("adjective, genitive") << u"красивого"_s << u"КРАСИВЫЙ"_s << u"красивый"_s;
+    QTest::newRow("comparative") << u"красивее"_s << u"КРАСИВЫЙ"_s << u"красивый"_s;
+    QTest::newRow("comparative of сильный") << u"сильнее"_s << u"СИЛЬНЫЙ"_s << u"сильный"_s;
+    QTest::newRow("form with Ё, headword with Е") << u"ёлками"_s << u"ЕЛКА"_s << u"ёлка"_s;
+    QTest::newRow("adjective with Ё") << u"шёлковых"_s << u"ШЕЛКОВЫЙ"_s << u"шёлковый"_s;
+    QTest::newRow("form without its Ё") << u"елками"_s << u"ЕЛКА"_s << u"елка"_s;
+    QTest::newRow("hyphenated word") << u"северо-западного"_s << u"СЕВЕРО-ЗАПАДНЫЙ"_s << u"северо-западный"_s;
+    QTest::newRow("several stems: the analyser's first") << u"стали"_s << u"СТАЛЬ"_s << u"сталь"_s;
+    QTest::newRow("several stems: the first that is a headword") << u"мыла"_s << u"МЫТЬ"_s << u"мыть"_s;
+    QTest::newRow("stressed form") << u"доро\u0301гами"_s << u"ДОРОГА"_s << u"дорога"_s;
+    QTest::newRow("stressed headword itself: a prefix hit") << u"доро\u0301га"_s << u"ДОРОГА"_s << QString();
+    QTest::newRow("grave accent") << u"доро\u0300га"_s << u"ДОРОГА"_s << QString();
+    QTest::newRow("Latin word, English dictionary") << u"houses"_s << u"HOUSE"_s << u"house"_s;
+    QTest::newRow("no form is a headword") << u"кошками"_s << QString() << QString();
+    QTest::newRow("two words") << u"по домам"_s << QString() << QString();
+    QTest::newRow("word and digit") << u"домами1"_s << QString() << QString();
+    QTest::newRow("blanks only") << u"   "_s << QString() << QString();
+}
+
+void tst_WordFormSearch::inflectedForm_selectsItsHeadword()
+{
+    QFETCH(QString, boxText);
+    QFETCH(QString, headword);
+    QFETCH(QString, form);
+
+    for (const bool windowed : {false, true}) {
+        const SearchHit hit = searchWithWordForms(m_index, windowed, m_letters, boxText, &m_analyser);
+        QCOMPARE(headwordOf(m_index, hit.entry), headword);
+        QCOMPARE(hit.wordForm, form);
+    }
+}
+
+void tst_WordFormSearch::prefixMatch_isNeverMovedByTheAnalyser()
+{
+    // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it and stands first.
+    const SearchHit hit = searchWithWordForms(m_index, false, m_letters, u"дома"_s, &m_analyser);
+    QCOMPARE(headwordOf(m_index, hit.entry), u"ДОМАШНИЙ"_s);
+    QVERIFY(hit.wordForm.isEmpty());
+    QCOMPARE(hit.entry, findEntryForText(m_index, false, m_letters, u"дома"_s));
+}
+
+void tst_WordFormSearch::off_isThePrefixSearchAlone()
+{
+    for (const QString &text : {u"столами"_s, u"доро\u0301га"_s, u"ёлками"_s}) {
+        const SearchHit hit = searchWithWordForms(m_index, false, m_letters, text, nullptr);
+        QCOMPARE(hit.entry, -1);
+        QVERIFY(hit.wordForm.isEmpty());
+    }
+    QCOMPARE(searchWithWordForms(m_index, true, m_letters, u"стол"_s, nullptr).entry,
+             findEntryForText(m_index, true, m_letters, u"стол"_s));
+}
+
+void tst_WordFormSearch::missingAnalyser_findsNothing_andSaysWhyOnce_data()
+{
+    QTest::addColumn<QStringList>("libraryNames");
+    QTest::addColumn<QString>("dictionaryFolder");
+    QTest::addColumn<QString>("reason");
+
+    const WordFormSources installed;
+    QTest::newRow("no dictionary") << installed.libraryNames << u"/nonexistent/hunspell"_s
+                                   << u"no Hunspell dictionary"_s;
+    QTest::newRow("no library") << QStringList{u"glossa-no-such-library"_s} << installed.dictionaryFolder
+                                << u"cannot load the Hunspell library"_s;
+}
+
+void tst_WordFormSearch::missingAnalyser_findsNothing_andSaysWhyOnce()
+{
+    QFETCH(QStringList, libraryNames);
+    QFETCH(QString, dictionaryFolder);
+    QFETCH(QString, reason);
+
+    WordFormSources sources;
+    sources.libraryNames = libraryNames;
+    sources.dictionaryFolder = dictionaryFolder;
+    QStringList lines;
+    WordFormAnalyser analyser(sources, [&lines](const QString &line) { lines.append(line); });
+    QVERIFY(lines.isEmpty()); // nothing is loaded before a search needs it
+
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(searchWithWordForms(m_index, false, m_letters, u"столами"_s, &analyser).entry, -1);
+    // The search itself still works, stress marks dropped.
+    QCOMPARE(headwordOf(m_index, searchWithWordForms(m_index, false, m_letters, u"сто\u0301л"_s, &analyser).entry),
+             u"СТОЛ"_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(reason), qPrintable(lines[0]));
+    QVERIFY(!lines[0].contains(u'\n'));
+}
+
+void tst_WordFormSearch::findHeadwords_wholeTextOnly_firstInOrderWins()
+{
+    const WordIndex index = makeIndex({u"ДОМАШНИЙ"_s, u"ДОМ"_s, u"ДОМ"_s, u"СТАТЬ"_s, u"СТАЛЬ"_s});
+    // ДОМ is no prefix match here: the whole headword must be equal.
+    QCOMPARE(findHeadwords(index, {u"ДОМ"_s}, 0, index.count() - 1), (std::vector<int32_t>{1}));
+    QCOMPARE(findHeadwords(index, {u"ДОМА"_s, u""_s, u"ДО\u2030М"_s}, 0, 4), (std::vector<int32_t>{-1, -1, -1}));
+    // СТАТЬ stands before СТАЛЬ in the list, but СТАЛЬ comes first among the
+    // forms: the scan goes on until it has found it.
+    QCOMPARE(findHeadwords(index, {u"СТАЛЬ"_s, u"СТАТЬ"_s}, 0, 4), (std::vector<int32_t>{4, 3}));
+    QCOMPARE(findHeadwords(index, {u"СТАЛЬ"_s, u"СТАТЬ"_s}, 0, 3), (std::vector<int32_t>{-1, 3}));
+    // A range beyond the index is cut to it.
+    QCOMPARE(findHeadwords(index, {u"СТАЛЬ"_s}, -5, 99), (std::vector<int32_t>{4}));
+}
+
+QTEST_GUILESS_MAIN(tst_WordFormSearch)
+#include "tst_word_form_search.moc"
