@@ -14,6 +14,23 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// The length of a view of `length` bytes at `offset` (0: to the end) in a
+// file of `fileSize` bytes, or -1 when it would not lie wholly inside the
+// file: pages past the end of the file as it was opened have no backing and
+// would fault on access.
+int64_t viewLength(int64_t fileSize, int64_t offset, int64_t length)
+{
+    if (offset < 0 || length < 0 || offset >= fileSize)
+        return -1;
+    if (length == 0)
+        return fileSize - offset;
+    return length > fileSize - offset ? -1 : length;
+}
+
+} // namespace
+
 #ifdef _WIN32
 
 int64_t systemAllocationGranularity()
@@ -72,11 +89,8 @@ int64_t MappedFile::currentSize() const
 
 MappedFileView::MappedFileView(const MappedFile &file, int64_t offset, int64_t length)
 {
-    if (!file.isOpen() || offset < 0 || length < 0 || offset >= file.m_size)
-        return;
-    if (length == 0)
-        length = file.m_size - offset;
-    if (length > file.m_size - offset)
+    length = file.isOpen() ? viewLength(file.m_size, offset, length) : -1;
+    if (length < 0)
         return;
     const void *base = MapViewOfFile(file.m_mapping, FILE_MAP_READ, DWORD(uint64_t(offset) >> 32),
                                      DWORD(uint64_t(offset) & 0xFFFFFFFFu), SIZE_T(length));
@@ -165,13 +179,8 @@ int64_t MappedFile::currentSize() const
 
 MappedFileView::MappedFileView(const MappedFile &file, int64_t offset, int64_t length)
 {
-    if (!file.isOpen() || offset < 0 || length < 0 || offset >= file.m_size)
-        return;
-    if (length == 0)
-        length = file.m_size - offset;
-    // Never past the end of the file as it was opened: those pages have no
-    // backing and would fault on access.
-    if (length > file.m_size - offset)
+    length = file.isOpen() ? viewLength(file.m_size, offset, length) : -1;
+    if (length < 0)
         return;
     if (uint64_t(length) > uint64_t(SIZE_MAX) || int64_t(off_t(offset)) != offset)
         return;

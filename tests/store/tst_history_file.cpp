@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -52,6 +53,19 @@ QString fullNativePath(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+// Every entry below `root`, hidden ones too, folders marked with a slash.
+QStringList treeOf(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries.append(QDir(root).relativeFilePath(it.filePath()) + (it.fileInfo().isDir() ? u"/"_s : QString()));
+    }
+    entries.sort();
+    return entries;
+}
+
 // "один", "два", "дом" in Windows-1251.
 const QByteArray odin("\xEE\xE4\xE8\xED");
 const QByteArray dva("\xE4\xE2\xE0");
@@ -67,17 +81,13 @@ private Q_SLOTS:
     void load_data();
     void load();
     void load_manyLines();
-    void load_directory_reportsOpenError();
-    void load_missingFile_reportsOpenError();
     void save_data();
     void save();
     void save_replacesEarlierContent();
     void save_roundTrip();
-    void save_missingFolder_reportsCreateError();
-    void save_ontoFolder_reportsCreateError();
     void save_failure_keepsOldFile();
-    void errors_showTheFullCleanPath_data();
-    void errors_showTheFullCleanPath();
+    void fileErrors_data();
+    void fileErrors();
 };
 
 void tst_HistoryFile::load_data()
@@ -136,51 +146,6 @@ void tst_HistoryFile::load_manyLines()
     QCOMPARE(loadHistoryFile(path), expected);
 }
 
-void tst_HistoryFile::load_directory_reportsOpenError()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(u"CFiles/history.trv"_s));
-
-    // A relative path is reported with its full path.
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-
-    const QString path = u"CFiles/history.trv"_s;
-#ifdef _WIN32
-    const QString systemText = systemErrorText(5); // ERROR_ACCESS_DENIED
-#else
-    const QString systemText = systemErrorText(EISDIR);
-#endif
-    const QString expected = u"Cannot open file \""_s + QDir::toNativeSeparators(dir.path() + u"/CFiles/history.trv"_s)
-        + u"\". "_s + systemText;
-    try {
-        loadHistoryFile(path);
-        QFAIL("a folder was read as a history file");
-    } catch (const EFOpenError &e) {
-        QCOMPARE(e.message(), expected);
-    }
-}
-
-void tst_HistoryFile::load_missingFile_reportsOpenError()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"history.trv"_s);
-#ifdef _WIN32
-    const QString systemText = systemErrorText(2); // ERROR_FILE_NOT_FOUND
-#else
-    const QString systemText = systemErrorText(ENOENT);
-#endif
-    try {
-        loadHistoryFile(path);
-        QFAIL("a missing file was read");
-    } catch (const EFOpenError &e) {
-        QCOMPARE(e.message(), u"Cannot open file \""_s + fullNativePath(path) + u"\". "_s + systemText);
-    }
-}
-
 void tst_HistoryFile::save_data()
 {
     QTest::addColumn<QStringList>("items");
@@ -234,46 +199,6 @@ void tst_HistoryFile::save_roundTrip()
     QCOMPARE(loadHistoryFile(path), items);
 }
 
-void tst_HistoryFile::save_missingFolder_reportsCreateError()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"CFiles/history.trv"_s);
-#ifdef _WIN32
-    const QString systemText = systemErrorText(3); // ERROR_PATH_NOT_FOUND
-#else
-    const QString systemText = systemErrorText(ENOENT);
-#endif
-    try {
-        saveHistoryFile(path, {u"дом"_s});
-        QFAIL("a file was written into a missing folder");
-    } catch (const EFCreateError &e) {
-        QCOMPARE(e.message(), u"Cannot create file \""_s + fullNativePath(path) + u"\". "_s + systemText);
-    }
-    QVERIFY(!QFileInfo::exists(dir.filePath(u"CFiles"_s)));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
-}
-
-void tst_HistoryFile::save_ontoFolder_reportsCreateError()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"history.trv"_s);
-    QVERIFY(QDir().mkpath(path));
-#ifdef _WIN32
-    const QString systemText = systemErrorText(5); // ERROR_ACCESS_DENIED
-#else
-    const QString systemText = systemErrorText(EISDIR);
-#endif
-    try {
-        saveHistoryFile(path, {u"дом"_s});
-        QFAIL("a folder was written as a history file");
-    } catch (const EFCreateError &e) {
-        QCOMPARE(e.message(), u"Cannot create file \""_s + fullNativePath(path) + u"\". "_s + systemText);
-    }
-    QVERIFY(QFileInfo(path).isDir());
-}
-
 void tst_HistoryFile::save_failure_keepsOldFile()
 {
 #ifdef _WIN32
@@ -312,43 +237,70 @@ void tst_HistoryFile::save_failure_keepsOldFile()
 #endif
 }
 
-void tst_HistoryFile::errors_showTheFullCleanPath_data()
+void tst_HistoryFile::fileErrors_data()
 {
     QTest::addColumn<bool>("save");
-    QTest::addColumn<QString>("given");
-    QTest::addColumn<QString>("shown"); // below the working folder
-    QTest::newRow("load, \"..\" in the path") << false << u"CFiles/../history.trv"_s << u"history.trv"_s;
-    QTest::newRow("load, \".\" and doubled slashes") << false << u"./CFiles//history.trv"_s << u"CFiles/history.trv"_s;
-    QTest::newRow("save, \"..\" in the path") << true << u"CFiles/../CFiles/history.trv"_s << u"CFiles/history.trv"_s;
+    QTest::addColumn<QString>("folder"); // made first, below the working folder
+    QTest::addColumn<QString>("given"); // relative to the working folder; "<dir>" stands for it
+    QTest::addColumn<QString>("shown"); // the path in the message, below the working folder
+    QTest::addColumn<int>("nativeError");
+#ifdef _WIN32
+    const int fileNotFound = 2, pathNotFound = 3, isFolder = 5; // ERROR_ACCESS_DENIED for a folder
+#else
+    const int fileNotFound = ENOENT, pathNotFound = ENOENT, isFolder = EISDIR;
+#endif
+    const QString history = u"CFiles/history.trv"_s;
+
+    QTest::newRow("load: a folder") << false << history << history << history << isFolder;
+    QTest::newRow("load: missing file") << false << QString() << u"history.trv"_s << u"history.trv"_s << fileNotFound;
+    QTest::newRow("load: missing file, full path")
+        << false << QString() << u"<dir>/history.trv"_s << u"history.trv"_s << fileNotFound;
+    QTest::newRow("load: \"..\" in the path")
+        << false << QString() << u"CFiles/../history.trv"_s << u"history.trv"_s << fileNotFound;
+    QTest::newRow("load: \".\" and doubled slashes")
+        << false << QString() << u"./CFiles//history.trv"_s << history << pathNotFound;
+    QTest::newRow("save: missing folder") << true << QString() << history << history << pathNotFound;
+    QTest::newRow("save: onto a folder") << true << history << history << history << isFolder;
+    QTest::newRow("save: \"..\" in the path")
+        << true << QString() << u"CFiles/../CFiles/history.trv"_s << history << pathNotFound;
 }
 
-void tst_HistoryFile::errors_showTheFullCleanPath()
+// The message names the file by its full, clean path with the system's text
+// for the error, and nothing on disk changes.
+void tst_HistoryFile::fileErrors()
 {
     QFETCH(bool, save);
+    QFETCH(QString, folder);
     QFETCH(QString, given);
     QFETCH(QString, shown);
+    QFETCH(int, nativeError);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-#ifdef _WIN32
-    const int missing = save ? 3 : 2; // ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND
-#else
-    const int missing = ENOENT;
-#endif
-    const QString full = QDir::toNativeSeparators(QDir(dir.path()).absoluteFilePath(shown));
+    if (!folder.isEmpty())
+        QVERIFY(QDir().mkpath(folder));
+    given.replace(u"<dir>"_s, dir.path());
+    const QStringList before = treeOf(dir.path());
 
     try {
         if (save)
             saveHistoryFile(given, {u"дом"_s});
         else
             loadHistoryFile(given);
-        QFAIL("a missing file or folder went unnoticed");
+        QFAIL("the failure went unnoticed");
     } catch (const Exception &e) {
-        const QString verb = save ? u"create"_s : u"open"_s;
-        QCOMPARE(e.message(), u"Cannot %1 file \"%2\". %3"_s.arg(verb, full, systemErrorText(missing)));
+        const QString expected = u"Cannot %1 file \"%2\". %3"_s.arg(
+            save ? u"create"_s : u"open"_s, QDir::toNativeSeparators(QDir(dir.path()).absoluteFilePath(shown)),
+            systemErrorText(nativeError));
+        QCOMPARE(e.message(), expected);
+        if (save)
+            QVERIFY(dynamic_cast<const EFCreateError *>(&e));
+        else
+            QVERIFY(dynamic_cast<const EFOpenError *>(&e));
     }
+    QCOMPARE(treeOf(dir.path()), before);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryFile)
