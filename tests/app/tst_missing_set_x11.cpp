@@ -84,7 +84,7 @@ void tst_MissingSetX11::onlyThePlainBox_answerEndsProgram_data()
 void tst_MissingSetX11::onlyThePlainBox_answerEndsProgram()
 {
 #ifndef TEST_X11
-    QSKIP("built without X11: the window system's view of the start cannot be asked");
+    QSKIP("built without X11 or xvfb-run: no X server to ask about the missing-set start");
 #else
     if (!onX11())
         QSKIP("no X server could be opened: run under Xvfb (xvfb-run -a) to check the missing-set start");
