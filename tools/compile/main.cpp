@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "formats/source_error.h"
+#include "formats/source_reader.h"
 #include "progress_bar.h"
 #include "set_compiler.h"
 

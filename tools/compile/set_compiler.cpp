@@ -1,7 +1,7 @@
 #include "set_compiler.h"
 
 #include "formats/html_markup.h"
-#include "formats/source_error.h"
+#include "formats/source_reader.h"
 #include "lookup/search.h"
 #include "progress_bar.h"
 #include "store/letter_index.h"
