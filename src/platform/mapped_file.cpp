@@ -31,6 +31,13 @@ int64_t viewLength(int64_t fileSize, int64_t offset, int64_t length)
 
 } // namespace
 
+void MappedFile::openMemory(const unsigned char *data, int64_t size)
+{
+    close();
+    m_memory = data;
+    m_size = size;
+}
+
 #ifdef _WIN32
 
 int64_t systemAllocationGranularity()
@@ -73,12 +80,13 @@ void MappedFile::close()
     if (m_mapping)
         CloseHandle(m_mapping);
     m_mapping = nullptr;
+    m_memory = nullptr;
     m_size = 0;
 }
 
 bool MappedFile::isOpen() const
 {
-    return m_mapping != nullptr;
+    return m_mapping != nullptr || m_memory != nullptr;
 }
 
 int64_t MappedFile::currentSize() const
@@ -92,6 +100,12 @@ MappedFileView::MappedFileView(const MappedFile &file, int64_t offset, int64_t l
     length = file.isOpen() ? viewLength(file.m_size, offset, length) : -1;
     if (length < 0)
         return;
+    if (file.m_memory) {
+        m_data = file.m_memory + offset;
+        m_length = length;
+        m_borrowed = true;
+        return;
+    }
     const void *base = MapViewOfFile(file.m_mapping, FILE_MAP_READ, DWORD(uint64_t(offset) >> 32),
                                      DWORD(uint64_t(offset) & 0xFFFFFFFFu), SIZE_T(length));
     if (!base)
@@ -102,7 +116,7 @@ MappedFileView::MappedFileView(const MappedFile &file, int64_t offset, int64_t l
 
 MappedFileView::~MappedFileView()
 {
-    if (m_data)
+    if (m_data && !m_borrowed)
         UnmapViewOfFile(m_data);
 }
 
@@ -157,16 +171,19 @@ void MappedFile::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_memory = nullptr;
     m_size = 0;
 }
 
 bool MappedFile::isOpen() const
 {
-    return m_fd >= 0;
+    return m_fd >= 0 || m_memory != nullptr;
 }
 
 int64_t MappedFile::currentSize() const
 {
+    if (m_memory)
+        return m_size;
     if (!isOpen())
         return -1;
     struct stat st
@@ -182,6 +199,11 @@ MappedFileView::MappedFileView(const MappedFile &file, int64_t offset, int64_t l
     length = file.isOpen() ? viewLength(file.m_size, offset, length) : -1;
     if (length < 0)
         return;
+    if (file.m_memory) {
+        m_data = file.m_memory + offset;
+        m_length = length;
+        return;
+    }
     if (uint64_t(length) > uint64_t(SIZE_MAX) || int64_t(off_t(offset)) != offset)
         return;
     void *base = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, file.m_fd, off_t(offset));

@@ -27,6 +27,10 @@ public:
     // Opens the file read-only (without sharing where the platform has share
     // modes) and maps it whole. An empty file can't be mapped.
     OpenResult open(const QString &path);
+    // Serves views of the `size` bytes at `data` as if they were a file; the
+    // bytes stay the caller's and must outlive this. For tests and fuzzing,
+    // where the bytes may lie between inaccessible pages.
+    void openMemory(const unsigned char *data, int64_t size);
     void close();
     bool isOpen() const;
 
@@ -38,6 +42,7 @@ public:
 
 private:
     friend class MappedFileView;
+    const unsigned char *m_memory = nullptr;
 #ifdef _WIN32
     void *m_mapping = nullptr;
 #else
@@ -63,7 +68,9 @@ public:
 private:
     const unsigned char *m_data = nullptr;
     int64_t m_length = 0;
-#ifndef _WIN32
+#ifdef _WIN32
+    bool m_borrowed = false; // a view of a memory file: nothing to unmap
+#else
     void *m_base = nullptr;
     size_t m_mappedLength = 0;
 #endif

@@ -39,6 +39,8 @@ public:
     // when it can't be opened and Exception "Объект отображения не создан"
     // when it can't be mapped (an empty file).
     void open(const QString &path);
+    // Reads the `size` bytes at `data` as the article file (tests and fuzzing).
+    void openMemory(const unsigned char *data, int64_t size) { m_file.openMemory(data, size); }
     void close();
     bool isOpen() const { return m_file.isOpen(); }
     int64_t fileSize() const { return m_file.size(); }

@@ -112,11 +112,7 @@ void readLetterIndexFile(const QString &path, LetterIndex &index)
         throw EInOutError::fromCode(100);
     if (!file.close())
         raiseIoError(file.error());
-
-    for (int e = 0; e < LetterIndexEntries; ++e) {
-        index[size_t(e)].first = readInt32Le(bytes + 8 * e);
-        index[size_t(e)].last = readInt32Le(bytes + 8 * e + 4);
-    }
+    index = decodeLetterIndex(bytes);
 }
 
 int letterEntryFor(char16_t key)
@@ -165,4 +161,14 @@ QByteArray encodeLetterIndex(const LetterIndex &index)
         writeInt32Le(bytes.data() + 8 * e + 4, index[size_t(e)].last);
     }
     return bytes;
+}
+
+LetterIndex decodeLetterIndex(const unsigned char *bytes)
+{
+    LetterIndex index;
+    for (int e = 0; e < LetterIndexEntries; ++e) {
+        index[size_t(e)].first = readInt32Le(bytes + 8 * e);
+        index[size_t(e)].last = readInt32Le(bytes + 8 * e + 4);
+    }
+    return index;
 }

@@ -50,3 +50,5 @@ int keyEntryOfHeadword(QStringView headword);
 
 // The 472 bytes of a letter index.
 QByteArray encodeLetterIndex(const LetterIndex &index);
+// The ranges held by the first 472 bytes at `bytes`.
+LetterIndex decodeLetterIndex(const unsigned char *bytes);

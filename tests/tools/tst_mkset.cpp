@@ -102,10 +102,10 @@ void tst_Mkset::parse()
     QFETCH(QStringList, articles);
     QFETCH(QList<int>, lines);
 
-    const std::vector<SourceEntry> entries = parseSampleSource(source, u"src.txt"_s);
+    const std::vector<SampleEntry> entries = parseSampleSource(source, u"src.txt"_s);
     QStringList gotHeadwords, gotArticles;
     QList<int> gotLines;
-    for (const SourceEntry &e : entries) {
+    for (const SampleEntry &e : entries) {
         gotHeadwords.append(e.headword);
         gotArticles.append(e.article);
         gotLines.append(e.line);
@@ -269,14 +269,14 @@ void tst_Mkset::tool_errors()
 
 void tst_Mkset::sampleDictionary_isSound()
 {
-    const std::vector<SourceEntry> entries = readSampleSource(sampleDictionaryPath());
+    const std::vector<SampleEntry> entries = readSampleSource(sampleDictionaryPath());
     QVERIFY2(entries.size() >= 150, qPrintable(QString::number(entries.size())));
 
     const QRegularExpression call(uR"(pod_cat\('([^']*)'\))"_s);
     const QRegularExpression id(uR"x(\bid="([^"]*)")x"_s);
     QSet<QString> headwords;
     int yo = 0, hyphen = 0, latin = 0;
-    for (const SourceEntry &e : entries) {
+    for (const SampleEntry &e : entries) {
         const QString where = u"%1 (line %2)"_s.arg(e.headword).arg(e.line);
         QVERIFY2(!headwords.contains(e.headword), qPrintable(where + u": twice"_s));
         headwords.insert(e.headword);

@@ -10,8 +10,8 @@
 
 #include "formats/dictd_reader.h"
 #include "formats/html_markup.h"
-#include "formats/source_error.h"
 #include "formats/source_format.h"
+#include "formats/source_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +145,15 @@ private Q_SLOTS:
         QTest::newRow("to text") << u"text"_s << u"<B>ДОМ</B><div>жилище &amp; кров</div><p>x&#1040;&nbsp;y</p>"_s
                                  << u"ДОМ\nжилище & кров\nxА\u00A0y"_s;
         QTest::newRow("to text br") << u"text"_s << u"a<br>b<br/><br>c<script>x</script>"_s << u"a\nb\n\nc"_s;
+        // Unclosed tags and entities: each '<' and '&' is text, and the tags after them still count.
+        QTest::newRow("unclosed tags") << u"sanitize"_s << u"<a<a<a"_s << u"&lt;a&lt;a&lt;a"_s;
+        QTest::newRow("unclosed quote, then a tag") << u"sanitize"_s << u"<a x=\"<b>y</b>"_s << u"&lt;a x=\"<b>y</b>"_s;
+        QTest::newRow("quote closed by a later tag")
+            << u"sanitize"_s << u"<a b=\"<c>\" d>e"_s << u"<a b=\"&lt;c&gt;\" d>e"_s;
+        QTest::newRow("unclosed tags to text") << u"text"_s << u"<a<a"_s << u"<a<a"_s;
+        QTest::newRow("later '>' ends the first tag") << u"text"_s << u"<a<a<b>x"_s << u"x"_s;
+        QTest::newRow("ampersands without semicolon") << u"text"_s << u"&&amp&lt;"_s << u"&&amp<"_s;
+        QTest::newRow("semicolon too far for an entity") << u"text"_s << u"&abcdefghijkl;"_s << u"&abcdefghijkl;"_s;
     }
     void html()
     {
@@ -204,6 +213,25 @@ private Q_SLOTS:
         QCOMPARE(entries[0].body,
                  u"<div><b>one</b></div><div><b>two</b> <span style=\"color:#12ab\">x</span> "
                  u"<span style=\"color:green\">y</span></div>"_s);
+    }
+
+    // Tags left open are re-opened on every line; past a few, further ones are
+    // dropped, so the article grows with the card, not with its square.
+    void dslUnclosedTags_costAtMostAFewPerLine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"a.dsl"_s);
+        QByteArray source = "a\n";
+        for (int k = 0; k < 6000; ++k)
+            source += "\t[c]\n";
+        writeFile(path, source);
+        const QList<Entry> entries = readAll(SourceFormat::Dsl, path, dir.path());
+        QCOMPARE(entries.size(), 1);
+        // 8 open tags, each opened and closed on each of the 6,000 lines.
+        const QString line = u"<div>"_s + u"<span style=\"color:green\">"_s.repeated(8) + u"</span>"_s.repeated(8)
+            + u"</div>"_s;
+        QCOMPARE(entries[0].body.size(), 6000 * line.size() - (1 + 2 + 3 + 4 + 5 + 6 + 7) * (26 + 7));
+        QVERIFY(entries[0].body.endsWith(line));
     }
 
     void starDict_data()
@@ -362,6 +390,9 @@ private Q_SLOTS:
             u"a.dsl, line 3: headword \"b\" has no card"_s);
         row("dsl odd UTF-16", SourceFormat::Dsl, {u"a.dsl"_s}, {utf16le(u"a\n\tb\n"_s) + "x"},
             u"a.dsl, line 3: odd number of bytes"_s);
+        row("dsl card of ~ shared by many headwords", SourceFormat::Dsl, {u"a.dsl"_s},
+            {QByteArray("x\n").repeated(3000) + "\t" + QByteArray(30000, '~') + "\n"},
+            u"a.dsl, line 1: the 3000 headwords from here share a card that makes 90033000 characters"_s);
         row("stardict offset past dict", SourceFormat::StarDict, {u"d.ifo"_s, u"d.idx"_s, u"d.dict"_s},
             {ifo(2, 20, "sametypesequence=m\n"), idxEntry(u"a"_s, 0, 2) + idxEntry(u"b"_s, 2, 9), "abcd"},
             u"d.idx, offset 10: entry \"b\" points to bytes 2..11, past the end"_s);

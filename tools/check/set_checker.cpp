@@ -67,140 +67,89 @@ int32_t readLe32(const char *p)
 
 } // namespace
 
-CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
+void checkWordIndex(const QByteArray &bytes, WordIndex &index, CheckReport &report)
 {
-    CheckReport report;
-    const QDir dir(folder);
-    const QString wordPath = dir.filePath(baseName + WordIndexExtension);
-    const QString articlePath = dir.filePath(baseName + ArticleFileExtension);
-    const QString letterPath = dir.filePath(baseName + LetterIndexExtension);
-
-    for (const QString &p : {wordPath, articlePath}) {
-        if (!isFilePresent(p)) {
-            report.problems.append(u"missing file %1"_s.arg(QDir::toNativeSeparators(p)));
-            report.unreadable = true;
-        }
-    }
-    if (report.unreadable)
-        return report;
-
-    // Word index.
-    QFile wordFile(wordPath);
-    if (!wordFile.open(QIODevice::ReadOnly)) {
-        report.problems.append(u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(wordPath), wordFile.errorString()));
-        report.unreadable = true;
-        return report;
-    }
-    const QByteArray wordBytes = wordFile.readAll();
-    WordIndex index;
-    index.loadFromText(decodeText(wordBytes));
+    index.loadFromText(decodeText(bytes));
     report.entries = index.count();
-    if (wordBytes.startsWith("\xEF\xBB\xBF") && wordBytes.size() > 3 && index.count() == 0)
+    if (bytes.startsWith("\xEF\xBB\xBF") && bytes.size() > 3 && index.count() == 0)
         report.problems.append(u"word index: invalid UTF-8 after its UTF-8 mark, so it reads as empty"_s);
     else if (index.count() == 0)
         report.problems.append(u"word index: no entries"_s);
+}
 
-    // Article file, mapped read-only; every access below is checked against its size.
-    QFile articleFile(articlePath);
-    if (!articleFile.open(QIODevice::ReadOnly)) {
-        report.problems.append(
-            u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(articlePath), articleFile.errorString()));
-        report.unreadable = true;
-        return report;
-    }
-    const int64_t fileSize = articleFile.size();
-    const uchar *data = nullptr;
-    if (fileSize == 0)
-        report.problems.append(u"article file: empty, so it can't be mapped"_s);
-    else if (fileSize >= (int64_t(1) << 32))
-        report.problems.append(u"article file: %1 bytes, 4 GiB or more"_s.arg(fileSize));
-    else if (!(data = articleFile.map(0, fileSize))) {
-        report.problems.append(
-            u"can't map %1: %2"_s.arg(QDir::toNativeSeparators(articlePath), articleFile.errorString()));
-        report.unreadable = true;
-        return report;
-    }
+void checkArticles(const WordIndex &index, const unsigned char *data, int64_t fileSize, CheckReport &report)
+{
     if (data && (fileSize < 2 || data[0] != 0xFF || data[1] != 0xFE))
         report.notes.append(u"article file: does not start with the UTF-16LE mark FF FE (never read, though)"_s);
 
-    {
-        Findings found(report.problems);
-        Findings hints(report.notes);
-        int64_t previous = 0; // E(-1) stands for 0
-        bool known = true; // previous is a usable end offset
-        for (int32_t i = 0; i < index.count(); ++i) {
-            if (index.nameView(i).isEmpty())
-                found.add(u"no headword"_s,
-                          u"%1: line without a headword (\"%2\")"_s.arg(i).arg(index.line(i).left(40).toString()));
-            int32_t e = 0;
-            const QString value = index.valueFromIndex(i);
-            if (!tryStrToInt(value, e)) {
-                found.add(u"non-integer end offset"_s,
-                          u"%1: end offset \"%2\" is not an integer"_s.arg(entryName(index, i), value.left(40)));
-                known = false;
-                continue;
-            }
-            const int64_t end = e;
-            bool usable = true;
-            if (end % 2 != 0) {
-                found.add(u"odd end offset"_s, u"%1: end offset %2 is odd"_s.arg(entryName(index, i)).arg(end));
-                usable = false;
-            }
-            if (known && end < previous + 2) {
-                found.add(
-                    u"end offset not increasing"_s,
-                    i == 0 ? u"%1: end offset %2 is below 2"_s.arg(entryName(index, i)).arg(end)
-                           : u"%1: end offset %2 is not at least the previous one (%3) + 2"_s.arg(entryName(index, i))
-                                 .arg(end)
-                                 .arg(previous));
-                usable = false;
-            }
-            if (end < 0 || end + 2 > fileSize) {
-                found.add(u"end offset past the file"_s,
-                          u"%1: end offset %2 lies past the article file (%3 bytes)"_s.arg(entryName(index, i))
-                              .arg(end)
-                              .arg(fileSize));
-                usable = false;
-            } else if (data && end % 2 == 0 && (data[end] != 0 || data[end + 1] != 0)) {
-                found.add(u"missing terminator"_s,
-                          u"%1: no U+0000 at end offset %2"_s.arg(entryName(index, i)).arg(end));
-                usable = false;
-            }
-            if (usable && known && data) {
-                // A U+0000 inside the text cuts the article short.
-                for (int64_t at = previous + 2; at + 1 < end; at += 2) {
-                    if (data[at] == 0 && data[at + 1] == 0) {
-                        hints.add(u"article cut short"_s,
-                                  u"%1: a U+0000 at offset %2 ends the article before its end offset %3"_s
-                                      .arg(entryName(index, i))
-                                      .arg(at)
-                                      .arg(end));
-                        break;
-                    }
+    Findings found(report.problems);
+    Findings hints(report.notes);
+    int64_t previous = 0; // E(-1) stands for 0
+    bool known = true; // previous is an end offset inside the file
+    for (int32_t i = 0; i < index.count(); ++i) {
+        if (index.nameView(i).isEmpty())
+            found.add(u"no headword"_s,
+                      u"%1: line without a headword (\"%2\")"_s.arg(i).arg(index.line(i).left(40).toString()));
+        int32_t e = 0;
+        const QString value = index.valueFromIndex(i);
+        if (!tryStrToInt(value, e)) {
+            found.add(u"non-integer end offset"_s,
+                      u"%1: end offset \"%2\" is not an integer"_s.arg(entryName(index, i), value.left(40)));
+            known = false;
+            continue;
+        }
+        const int64_t end = e;
+        bool usable = true;
+        if (end % 2 != 0) {
+            found.add(u"odd end offset"_s, u"%1: end offset %2 is odd"_s.arg(entryName(index, i)).arg(end));
+            usable = false;
+        }
+        if (known && end < previous + 2) {
+            found.add(u"end offset not increasing"_s,
+                      i == 0 ? u"%1: end offset %2 is below 2"_s.arg(entryName(index, i)).arg(end)
+                             : u"%1: end offset %2 is not at least the previous one (%3) + 2"_s.arg(entryName(index, i))
+                                   .arg(end)
+                                   .arg(previous));
+            usable = false;
+        }
+        const bool insideFile = end >= 0 && end + 2 <= fileSize;
+        if (!insideFile) {
+            found.add(u"end offset past the file"_s,
+                      u"%1: end offset %2 lies past the article file (%3 bytes)"_s.arg(entryName(index, i))
+                          .arg(end)
+                          .arg(fileSize));
+            usable = false;
+        } else if (data && end % 2 == 0 && (data[end] != 0 || data[end + 1] != 0)) {
+            found.add(u"missing terminator"_s, u"%1: no U+0000 at end offset %2"_s.arg(entryName(index, i)).arg(end));
+            usable = false;
+        }
+        if (usable && known && data) {
+            // A U+0000 inside the text cuts the article short.
+            for (int64_t at = previous + 2; at + 1 < end; at += 2) {
+                if (data[at] == 0 && data[at + 1] == 0) {
+                    hints.add(u"article cut short"_s,
+                              u"%1: a U+0000 at offset %2 ends the article before its end offset %3"_s
+                                  .arg(entryName(index, i))
+                                  .arg(at)
+                                  .arg(end));
+                    break;
                 }
             }
-            previous = end;
-            known = true;
         }
+        // An offset outside the file is no place to start the next article's
+        // scan from: the next entry is then judged on its own.
+        previous = end;
+        known = insideFile;
     }
+}
 
-    // Letter index.
-    if (!isFilePresent(letterPath)) {
-        report.notes.append(u"no letter index: the viewer lists every headword (full mode)"_s);
-        return report;
-    }
-    QFile letterFile(letterPath);
-    if (!letterFile.open(QIODevice::ReadOnly)) {
-        report.problems.append(
-            u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(letterPath), letterFile.errorString()));
-        return report;
-    }
-    const QByteArray letterBytes = letterFile.read(LetterIndexBytes + 1);
+void checkLetterIndex(const WordIndex &index, const QByteArray &letterBytes, CheckReport &report)
+{
     if (letterBytes.size() < LetterIndexBytes) {
         report.problems.append(u"letter index: %1 bytes, fewer than %2 (the viewer stops with \"Read beyond end of "
                                u"file\")"_s.arg(letterBytes.size())
                                    .arg(LetterIndexBytes));
-        return report;
+        return;
     }
     if (letterBytes.size() > LetterIndexBytes)
         report.notes.append(u"letter index: longer than %1 bytes; the rest is ignored"_s.arg(LetterIndexBytes));
@@ -270,7 +219,7 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
     }
     std::sort(valid.begin(), valid.end(), [](const auto &a, const auto &b) { return a.first.first < b.first.first; });
     for (size_t k = 1; k < valid.size(); ++k) {
-        // Compare with the furthest-reaching range so far, so nested ranges count too.
+        // Compare with every range before it, so nested ranges count too.
         for (size_t j = 0; j < k; ++j) {
             if (valid[j].first.last >= valid[k].first.first)
                 found.add(u"overlapping ranges"_s,
@@ -282,5 +231,66 @@ CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
                               .arg(valid[k].first.last));
         }
     }
+}
+
+CheckReport checkDictionarySet(const QString &folder, const QString &baseName)
+{
+    CheckReport report;
+    const QDir dir(folder);
+    const QString wordPath = dir.filePath(baseName + WordIndexExtension);
+    const QString articlePath = dir.filePath(baseName + ArticleFileExtension);
+    const QString letterPath = dir.filePath(baseName + LetterIndexExtension);
+
+    for (const QString &p : {wordPath, articlePath}) {
+        if (!isFilePresent(p)) {
+            report.problems.append(u"missing file %1"_s.arg(QDir::toNativeSeparators(p)));
+            report.unreadable = true;
+        }
+    }
+    if (report.unreadable)
+        return report;
+
+    QFile wordFile(wordPath);
+    if (!wordFile.open(QIODevice::ReadOnly)) {
+        report.problems.append(u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(wordPath), wordFile.errorString()));
+        report.unreadable = true;
+        return report;
+    }
+    WordIndex index;
+    checkWordIndex(wordFile.readAll(), index, report);
+
+    // The article file, mapped read-only.
+    QFile articleFile(articlePath);
+    if (!articleFile.open(QIODevice::ReadOnly)) {
+        report.problems.append(
+            u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(articlePath), articleFile.errorString()));
+        report.unreadable = true;
+        return report;
+    }
+    const int64_t fileSize = articleFile.size();
+    const uchar *data = nullptr;
+    if (fileSize == 0)
+        report.problems.append(u"article file: empty, so it can't be mapped"_s);
+    else if (fileSize >= (int64_t(1) << 32))
+        report.problems.append(u"article file: %1 bytes, 4 GiB or more"_s.arg(fileSize));
+    else if (!(data = articleFile.map(0, fileSize))) {
+        report.problems.append(
+            u"can't map %1: %2"_s.arg(QDir::toNativeSeparators(articlePath), articleFile.errorString()));
+        report.unreadable = true;
+        return report;
+    }
+    checkArticles(index, data, fileSize, report);
+
+    if (!isFilePresent(letterPath)) {
+        report.notes.append(u"no letter index: the viewer lists every headword (full mode)"_s);
+        return report;
+    }
+    QFile letterFile(letterPath);
+    if (!letterFile.open(QIODevice::ReadOnly)) {
+        report.problems.append(
+            u"can't read %1: %2"_s.arg(QDir::toNativeSeparators(letterPath), letterFile.errorString()));
+        return report;
+    }
+    checkLetterIndex(index, letterFile.read(LetterIndexBytes + 1), report);
     return report;
 }

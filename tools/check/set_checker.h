@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
+
+class WordIndex;
 
 // Checks a dictionary set against every rule its reader relies on: end
 // offsets that are integers, even, at least 2 above the previous one and
@@ -21,3 +26,15 @@ struct CheckReport
 
 // <folder>/<baseName>.ogl, .uvs and the optional .dvc.
 CheckReport checkDictionarySet(const QString &folder, const QString &baseName);
+
+// The three checks over files already read; checkDictionarySet runs them in
+// this order.
+
+// The word index's bytes, decoded as the viewer decodes them, into `index`.
+void checkWordIndex(const QByteArray &bytes, WordIndex &index, CheckReport &report);
+// Every entry's end offset against the article file's `size` bytes at `data`
+// (null when the file could not be mapped: then only the numbers are checked).
+// Reads nothing outside [data, data + size).
+void checkArticles(const WordIndex &index, const unsigned char *data, int64_t size, CheckReport &report);
+// The letter index's bytes (the file's first 473 at most) against the headwords.
+void checkLetterIndex(const WordIndex &index, const QByteArray &bytes, CheckReport &report);

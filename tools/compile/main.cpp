@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <cstdio>
+
+#include "formats/source_reader.h"
 #include "platform/command_line.h"
 #include "progress_bar.h"
 #include "set_compiler.h"

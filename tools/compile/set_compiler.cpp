@@ -1,7 +1,7 @@
 #include "set_compiler.h"
 
 #include "formats/html_markup.h"
-#include "formats/source_error.h"
+#include "formats/source_reader.h"
 #include "progress_bar.h"
 #include "store/headword_spelling.h"
 #include "store/letter_index.h"

@@ -3,12 +3,13 @@
 #include "gzip_file.h"
 #include "html_markup.h"
 #include "line_reader.h"
-#include "source_error.h"
+#include "source_reader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +29,10 @@ QString baseOf(const QString &path)
 QString articleBody(QString text, const QString &headword)
 {
     text.replace(u"\r\n"_s, u"\n"_s);
-    while (text.startsWith(u'\n'))
-        text.remove(0, 1);
+    qsizetype leading = 0; // removed at once: one by one is quadratic in a run of breaks
+    while (leading < text.size() && text[leading] == u'\n')
+        ++leading;
+    text.remove(0, leading);
     const qsizetype firstBreak = text.indexOf(u'\n');
     const QString firstLine = firstBreak < 0 ? text : text.left(firstBreak);
     if (firstLine.trimmed().compare(headword.trimmed(), Qt::CaseInsensitive) == 0)
@@ -71,33 +74,30 @@ void readDictd(const QString &path, const SourceContext &context)
 {
     const QString base = baseOf(path);
     const QString indexPath = base + u".index";
+    SourceFiles &files = *context.files;
     QString dictPath = base + u".dict";
     QString dictShown = dictPath;
-    if (!QFileInfo::exists(dictPath) && QFileInfo::exists(base + u".dict.dz"))
+    if (!files.exists(dictPath) && files.exists(base + u".dict.dz"))
         dictShown = base + u".dict.dz";
-    if (isGzipFile(dictShown)) {
+    if (isGzipFile(files, dictShown)) {
         dictPath = QDir(context.tempDir).filePath(u"source.dict"_s);
-        gunzipFile(dictShown, dictPath);
+        gunzipFile(files, dictShown, dictPath);
     }
-    QFile dict(dictPath);
-    if (!dict.open(QIODevice::ReadOnly))
-        raiseForFile(dictShown, u"cannot open the file: "_s + dict.errorString());
+    const std::unique_ptr<QIODevice> dictFile = files.openRead(dictPath);
+    QIODevice &dict = *dictFile;
     const int64_t dictSize = dict.size();
 
-    LineReader reader(indexPath);
+    LineReader reader(files, indexPath);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString line;
-    while (reader.next(line)) {
-        if (context.progress && reader.lineNumber() % 4096 == 0)
-            context.progress(reader.position(), reader.size());
+    forEachLine(reader, context, [&](const QString &line) {
         if (line.isEmpty())
-            continue;
+            return;
         const QStringList fields = line.split(u'\t');
         if (fields.size() < 3)
             raiseAtLine(indexPath, reader.lineNumber(), u"expected headword, offset and length separated by tabs"_s);
         const QString &headword = fields[0];
         if (headword.startsWith(u"00-database-"_s) || headword.startsWith(u"00database"_s))
-            continue;
+            return;
         int64_t offset = 0;
         int64_t length = 0;
         if (!decodeDictdNumber(fields[1], offset))
@@ -127,7 +127,5 @@ void readDictd(const QString &path, const SourceContext &context)
                        u"<div>"_s + articleBody(text, headword) + u"</div>"_s,
                        indexPath,
                        {SourcePosition::Kind::Line, reader.lineNumber()}});
-    }
-    if (context.progress)
-        context.progress(reader.size(), reader.size());
+    });
 }

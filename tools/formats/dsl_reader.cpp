@@ -2,7 +2,7 @@
 
 #include "html_markup.h"
 #include "line_reader.h"
-#include "source_error.h"
+#include "source_reader.h"
 
 #include <QRegularExpression>
 
@@ -63,14 +63,20 @@ QString cssColor(QStringView arg)
     return u"green"_s;
 }
 
+// Tags still open at the end of a card line are closed there and opened
+// again on the next line, so an unclosed tag costs its markup once per line.
+// Deeper nesting than this is no markup any card needs: further tags are
+// dropped (their text kept), which bounds that cost per line.
+constexpr size_t MaxOpenTags = 8;
+
+// Stands for the headword in a rendered card: text never puts a U+0000 there
+// (escaping drops it).
+constexpr QChar HeadwordMark = QChar(u'\0');
+
+// Renders a card once for all the headwords that share it.
 class CardRenderer
 {
 public:
-    explicit CardRenderer(QStringView headword)
-        : m_headword(escapeHtml(headword))
-    {
-    }
-
     void line(QStringView text)
     {
         text = text.trimmed(); // the indent only marks a card line
@@ -105,7 +111,7 @@ public:
             if (inMedia)
                 continue;
             if (c == u'~')
-                content += m_headword;
+                content += HeadwordMark;
             else if (c == u'\t')
                 content += u' ';
             else
@@ -141,6 +147,8 @@ private:
 
     void open(QString &content, const QString &name, QString opening, QString closing)
     {
+        if (m_open.size() >= MaxOpenTags)
+            return;
         content += opening;
         m_open.push_back({name, std::move(opening), std::move(closing)});
     }
@@ -190,7 +198,6 @@ private:
         // [trn], [*], [lang ...], [t], [!trs] and unknown tags: the text stays, the tag goes.
     }
 
-    QString m_headword;
     QString m_html;
     std::vector<OpenTag> m_open;
 };
@@ -221,17 +228,37 @@ QString dslHeadword(QStringView line)
     return collapseBlanks(out);
 }
 
-QString dslCardToHtml(const QStringList &lines, QStringView headword)
+namespace {
+
+// A card as HTML with HeadwordMark for ~, cut at the marks.
+QStringList renderCard(const QStringList &lines)
 {
-    CardRenderer renderer(headword);
+    CardRenderer renderer;
     for (const QString &l : lines)
         renderer.line(l);
-    return renderer.html();
+    return renderer.html().split(HeadwordMark);
+}
+
+// Headwords sharing a card each get their own copy with ~ filled in: a few
+// kilobytes of headword lines before a card full of ~ would make gigabytes.
+constexpr int64_t MaxSharedCardSize = int64_t(1) << 26;
+
+// The card for one headword; a card without ~ is shared, not copied.
+QString cardFor(const QStringList &parts, QStringView headword)
+{
+    return parts.size() == 1 ? parts.front() : parts.join(escapeHtml(headword));
+}
+
+} // namespace
+
+QString dslCardToHtml(const QStringList &lines, QStringView headword)
+{
+    return cardFor(renderCard(lines), headword);
 }
 
 void readDsl(const QString &path, const SourceContext &context)
 {
-    LineReader reader(path, LineReader::Guess::Utf8OrUtf16Le);
+    LineReader reader(*context.files, path, LineReader::Guess::Utf8OrUtf16Le);
     struct Head
     {
         QString text;
@@ -248,41 +275,51 @@ void readDsl(const QString &path, const SourceContext &context)
             return;
         if (card.isEmpty())
             raiseAtLine(path, heads.back().line, u"headword \"%1\" has no card"_s.arg(heads.back().text));
+        const QStringList parts = renderCard(card);
+        int64_t headwordsSize = 0;
         for (const Head &h : heads) {
             if (h.text.isEmpty())
                 raiseAtLine(path, h.line, u"empty headword"_s);
-            context.entry({h.text, dslCardToHtml(card, h.text), path, {SourcePosition::Kind::Line, h.line}});
+            headwordsSize += escapeHtml(h.text).size();
         }
+        int64_t cardSize = 0; // without the headwords
+        for (const QString &p : parts)
+            cardSize += p.size();
+        const int64_t marks = parts.size() - 1;
+        const int64_t total = int64_t(heads.size()) * cardSize + marks * headwordsSize;
+        if (total > MaxSharedCardSize)
+            raiseAtLine(path, heads.front().line,
+                        u"the %1 headwords from here share a card that makes %2 characters of articles, more than "
+                        u"%3"_s.arg(heads.size())
+                            .arg(total)
+                            .arg(MaxSharedCardSize));
+        for (const Head &h : heads)
+            context.entry({h.text, cardFor(parts, h.text), path, {SourcePosition::Kind::Line, h.line}});
         heads.clear();
         card.clear();
     };
 
-    QString raw;
-    while (reader.next(raw)) {
+    forEachLine(reader, context, [&](const QString &raw) {
         const bool wasInComment = inComment;
         const QString line = stripComments(raw, inComment);
         if (!wasInComment && inComment)
             commentLine = reader.lineNumber();
-        if (context.progress && reader.lineNumber() % 4096 == 0)
-            context.progress(reader.position(), reader.size());
         if (inHeader && line.startsWith(u'#'))
-            continue; // #NAME, #INDEX_LANGUAGE, #CONTENTS_LANGUAGE and the like
+            return; // #NAME, #INDEX_LANGUAGE, #CONTENTS_LANGUAGE and the like
         if (line.trimmed().isEmpty())
-            continue;
+            return;
         inHeader = false;
         if (line[0] == u' ' || line[0] == u'\t') {
             if (heads.empty())
                 raiseAtLine(path, reader.lineNumber(), u"card line without a headword before it"_s);
             card.append(line);
-            continue;
+            return;
         }
         if (!card.isEmpty())
             flush();
         heads.push_back({dslHeadword(line), reader.lineNumber()});
-    }
+    });
     if (inComment)
         raiseAtLine(path, commentLine, u"comment {{ is never closed"_s);
     flush();
-    if (context.progress)
-        context.progress(reader.size(), reader.size());
 }

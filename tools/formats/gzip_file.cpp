@@ -1,32 +1,34 @@
 #include "gzip_file.h"
 
-#include "source_error.h"
+#include "source_reader.h"
 
 #include <QFile>
 
 #include <zlib.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
-bool isGzipFile(const QString &path)
+bool isGzipFile(SourceFiles &files, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!files.exists(path))
         return false;
-    const QByteArray magic = file.read(2);
-    return magic == QByteArrayView("\x1F\x8B", 2);
+    try {
+        const QByteArray magic = files.openRead(path)->read(2);
+        return magic == QByteArrayView("\x1F\x8B", 2);
+    } catch (const SourceError &) {
+        return false;
+    }
 }
 
-void gunzipFile(const QString &source, const QString &target)
+void gunzipFile(SourceFiles &files, const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        raiseForFile(source, u"cannot open the file: "_s + in.errorString());
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseForFile(target, u"cannot create the file: "_s + out.errorString());
+    const std::unique_ptr<QIODevice> inFile = files.openRead(source);
+    const std::unique_ptr<QIODevice> outFile = files.create(target);
+    QIODevice &in = *inFile;
+    QIODevice &out = *outFile;
 
     z_stream z{};
     // 16 + MAX_WBITS: gzip wrapper only.
@@ -78,6 +80,6 @@ void gunzipFile(const QString &source, const QString &target)
     }
     if (!streamEnded || !anyMember)
         raiseAtOffset(source, inputOffset, u"compressed data ends early (truncated file)"_s);
-    if (!out.flush())
+    if (auto *file = qobject_cast<QFile *>(&out); file && !file->flush())
         raiseForFile(target, u"cannot write the file: "_s + out.errorString());
 }

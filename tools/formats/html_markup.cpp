@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,9 +50,62 @@ struct Tag
     QString cleaned; // the tag as written back
 };
 
-// Parses the tag that starts at html[pos] == '<'.
-Tag parseTag(QStringView html, qsizetype pos)
+// Parses tags at increasing positions of one text in time linear in the text
+// as a whole. A '<' that starts no tag is taken as text and the next '<' is
+// tried, so without care a text of unclosed tags ("<a<a<a...") or of
+// unclosed quoted values would be scanned to its end once per '<'. Two things
+// keep it linear: the searches for '>' and for the quotes remember where
+// they ended, and the attribute loop, whose course from a position never
+// depends on where the tag began, remembers the positions from which it ran
+// into the end of the text without a tag.
+class TagScanner
 {
+public:
+    explicit TagScanner(QStringView html)
+        : m_html(html)
+    {
+    }
+
+    // The tag that starts at html[pos] == '<'.
+    Tag parse(qsizetype pos);
+
+private:
+    // The first `c` at or after `from`, or -1.
+    struct Search
+    {
+        char16_t c;
+        qsizetype from = -1; // the last search started here ...
+        qsizetype found = -1; // ... and found this (-1: none up to the end)
+    };
+    qsizetype indexOf(Search &s, qsizetype from)
+    {
+        // Nothing lies in [s.from, s.found) and, when found is -1, nothing after s.from.
+        if (s.from >= 0 && from >= s.from && (s.found < 0 || from <= s.found))
+            return s.found;
+        s.from = from;
+        s.found = m_html.indexOf(QChar(s.c), from);
+        return s.found;
+    }
+    bool knownToFail(qsizetype i) const { return !m_failsFrom.empty() && m_failsFrom[size_t(i)]; }
+    Tag fail(const std::vector<qsizetype> &visited)
+    {
+        if (m_failsFrom.empty())
+            m_failsFrom.resize(size_t(m_html.size()), false);
+        for (qsizetype at : visited)
+            m_failsFrom[size_t(at)] = true;
+        return Tag{};
+    }
+
+    QStringView m_html;
+    Search m_gt{u'>'};
+    Search m_doubleQuote{u'"'};
+    Search m_singleQuote{u'\''};
+    std::vector<bool> m_failsFrom; // attribute-loop positions known to lead to no tag
+};
+
+Tag TagScanner::parse(qsizetype pos)
+{
+    const QStringView html = m_html;
     Tag tag;
     const qsizetype n = html.size();
     qsizetype i = pos + 1;
@@ -60,7 +116,7 @@ Tag parseTag(QStringView html, qsizetype pos)
         return tag;
     }
     if (i < n && (html[i] == u'!' || html[i] == u'?')) {
-        const qsizetype close = html.indexOf(u'>', i);
+        const qsizetype close = indexOf(m_gt, i);
         tag.comment = true;
         tag.end = close < 0 ? n : close + 1;
         return tag;
@@ -70,7 +126,8 @@ Tag parseTag(QStringView html, qsizetype pos)
         ++i;
     }
     const qsizetype nameStart = i;
-    if (i >= n || !html[i].isLetter())
+    // A tag ends at a '>'; with none left, this is no tag.
+    if (i >= n || !html[i].isLetter() || indexOf(m_gt, i) < 0)
         return tag;
     while (i < n && isNameChar(html[i]))
         ++i;
@@ -78,7 +135,11 @@ Tag parseTag(QStringView html, qsizetype pos)
     tag.cleaned = (tag.closing ? u"</"_s : u"<"_s) + tag.name.toString().toLower();
 
     // Attributes: name, optionally = and a quoted or bare value.
+    std::vector<qsizetype> visited;
     while (i < n) {
+        if (knownToFail(i))
+            return fail(visited);
+        visited.push_back(i);
         while (i < n && isSpace(html[i]))
             ++i;
         if (i >= n)
@@ -98,10 +159,10 @@ Tag parseTag(QStringView html, qsizetype pos)
             ++i; // a stray character such as a quote
             continue;
         }
-        const QString attr = html.sliced(attrStart, i - attrStart).toString().toLower();
+        const QStringView attrName = html.sliced(attrStart, i - attrStart);
         while (i < n && isSpace(html[i]))
             ++i;
-        QString value;
+        QStringView value;
         bool hasValue = false;
         if (i < n && html[i] == u'=') {
             hasValue = true;
@@ -109,22 +170,22 @@ Tag parseTag(QStringView html, qsizetype pos)
             while (i < n && isSpace(html[i]))
                 ++i;
             if (i < n && (html[i] == u'"' || html[i] == u'\'')) {
-                const QChar quote = html[i];
-                const qsizetype close = html.indexOf(quote, i + 1);
+                const qsizetype close = indexOf(html[i] == u'"' ? m_doubleQuote : m_singleQuote, i + 1);
                 if (close < 0)
-                    return Tag{}; // an unterminated value: not a tag
-                value = html.sliced(i + 1, close - i - 1).toString();
+                    return fail(visited); // an unterminated value: not a tag
+                value = html.sliced(i + 1, close - i - 1);
                 i = close + 1;
             } else {
                 const qsizetype valueStart = i;
                 while (i < n && !isSpace(html[i]) && html[i] != u'>')
                     ++i;
-                value = html.sliced(valueStart, i - valueStart).toString();
+                value = html.sliced(valueStart, i - valueStart);
             }
         }
-        if (tag.closing || attr.startsWith(u"on"))
+        if (tag.closing || attrName.startsWith(u"on", Qt::CaseInsensitive))
             continue;
-        const QString trimmedValue = value.trimmed().remove(u' ').remove(u'\t').remove(u'\n').remove(u'\r');
+        const QString attr = attrName.toString().toLower();
+        const QString trimmedValue = value.trimmed().toString().remove(u' ').remove(u'\t').remove(u'\n').remove(u'\r');
         if (trimmedValue.startsWith(u"javascript:"_s, Qt::CaseInsensitive)
             || trimmedValue.startsWith(u"vbscript:"_s, Qt::CaseInsensitive)
             || (attr == u"style"_s && value.contains(u"expression"_s, Qt::CaseInsensitive)))
@@ -139,7 +200,7 @@ Tag parseTag(QStringView html, qsizetype pos)
         }
     }
     if (tag.end < 0)
-        return Tag{};
+        return fail(visited);
     tag.cleaned += u'>';
     return tag;
 }
@@ -232,6 +293,7 @@ QString sanitizeHtml(QStringView html)
 {
     QString out;
     out.reserve(html.size());
+    TagScanner tags(html);
     const qsizetype n = html.size();
     qsizetype i = 0;
     while (i < n) {
@@ -250,7 +312,7 @@ QString sanitizeHtml(QStringView html)
             ++i;
             continue;
         }
-        const Tag tag = parseTag(html, i);
+        const Tag tag = tags.parse(i);
         if (tag.end < 0) {
             out += u"&lt;";
             ++i;
@@ -289,12 +351,13 @@ QString htmlToPlainText(QStringView html)
 {
     QString out;
     out.reserve(html.size());
+    TagScanner tags(html);
     const qsizetype n = html.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = html[i];
         if (c == u'<') {
-            const Tag tag = parseTag(html, i);
+            const Tag tag = tags.parse(i);
             if (tag.end < 0) {
                 out += c;
                 ++i;
@@ -317,8 +380,9 @@ QString htmlToPlainText(QStringView html)
             continue;
         }
         if (c == u'&') {
-            const qsizetype semi = html.indexOf(u';', i + 1);
-            if (semi > i + 1 && semi - i <= 12) {
+            // An entity is at most 11 characters long: look no further for its ';'.
+            const qsizetype semi = html.first(std::min(n, i + 13)).indexOf(u';', i + 1);
+            if (semi > i + 1) {
                 const QString decoded = decodeEntity(html.sliced(i + 1, semi - i - 1));
                 if (decoded != QString(u'\x1')) {
                     out += decoded;

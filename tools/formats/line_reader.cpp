@@ -1,6 +1,8 @@
 #include "line_reader.h"
 
-#include "source_error.h"
+#include "source_reader.h"
+
+#include <QString>
 
 using namespace Qt::StringLiterals;
 
@@ -11,13 +13,11 @@ constexpr qsizetype LongestLine = 256 << 20;
 
 } // namespace
 
-LineReader::LineReader(const QString &path, Guess guess)
+LineReader::LineReader(SourceFiles &files, const QString &path, Guess guess)
     : m_path(path)
-    , m_file(path)
+    , m_file(files.openRead(path))
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        raiseForFile(path, u"cannot open the file: "_s + m_file.errorString());
-    m_size = m_file.size();
+    m_size = m_file->size();
     fill();
     const QByteArray head = m_buffer.left(3);
     if (head.startsWith("\xFF\xFE")) {
@@ -56,10 +56,10 @@ bool LineReader::fill()
     }
     const qsizetype old = m_buffer.size();
     m_buffer.resize(old + ChunkSize);
-    const qint64 got = m_file.read(m_buffer.data() + old, ChunkSize);
+    const qint64 got = m_file->read(m_buffer.data() + old, ChunkSize);
     if (got < 0) {
         m_buffer.resize(old);
-        raiseAtOffset(m_path, m_consumed, u"read error: "_s + m_file.errorString());
+        raiseAtOffset(m_path, m_consumed, u"read error: "_s + m_file->errorString());
     }
     m_buffer.resize(old + qsizetype(got));
     if (got == 0)
@@ -145,4 +145,15 @@ bool LineReader::next(QString &line)
         }
         searchFrom += m_start; // fill() moved the pending bytes to the front
     }
+}
+
+void forEachLine(LineReader &reader, const SourceContext &context, const std::function<void(const QString &)> &handle)
+{
+    ReadProgress progress(context);
+    QString line;
+    while (reader.next(line)) {
+        progress.step(reader.position(), reader.size());
+        handle(line);
+    }
+    progress.finish(reader.size());
 }

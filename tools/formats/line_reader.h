@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringDecoder>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+class SourceFiles;
+struct SourceContext;
 
 // Reads a text file line by line in bounded memory, decoding each line on its
 // own, so that a bad byte sequence is reported with its line number.
@@ -19,7 +24,7 @@ public:
     };
 
     // Raises SourceError when the file can't be opened.
-    explicit LineReader(const QString &path, Guess guess = Guess::Utf8);
+    LineReader(SourceFiles &files, const QString &path, Guess guess = Guess::Utf8);
 
     // Decodes the following lines with a named encoding ("KOI8-R", "windows-1251").
     // Raises SourceError naming the current line for an unknown name.
@@ -41,7 +46,7 @@ private:
     QString decode(const char *data, qsizetype length);
 
     QString m_path;
-    QFile m_file;
+    std::unique_ptr<QIODevice> m_file;
     QByteArray m_buffer;
     qsizetype m_start = 0; // first unconsumed byte of m_buffer
     bool m_eof = false;
@@ -51,3 +56,7 @@ private:
     int64_t m_consumed = 0;
     int64_t m_size = 0;
 };
+
+// Hands every following line of `reader` to `handle`, telling context.progress
+// how far it got every 4096 lines and at the end.
+void forEachLine(LineReader &reader, const SourceContext &context, const std::function<void(const QString &)> &handle);

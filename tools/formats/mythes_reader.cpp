@@ -2,7 +2,7 @@
 
 #include "html_markup.h"
 #include "line_reader.h"
-#include "source_error.h"
+#include "source_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,25 +11,23 @@ void readMyThes(const QString &path, const SourceContext &context)
     QString datPath = path;
     if (datPath.endsWith(u".idx"_s, Qt::CaseInsensitive))
         datPath = datPath.left(datPath.size() - 4) + u".dat";
-    LineReader reader(datPath);
+    LineReader reader(*context.files, datPath);
     QString line;
     if (!reader.next(line) || line.trimmed().isEmpty())
         raiseAtLine(datPath, 1, u"the first line must name the encoding (UTF-8, KOI8-R, ...)"_s);
     // Before the name is known, the line is read as UTF-8; encoding names are ASCII.
     reader.setEncoding(line.trimmed());
 
-    while (reader.next(line)) {
-        if (context.progress && reader.lineNumber() % 4096 == 0)
-            context.progress(reader.position(), reader.size());
-        if (line.trimmed().isEmpty())
-            continue;
+    forEachLine(reader, context, [&](const QString &headLineText) {
+        if (headLineText.trimmed().isEmpty())
+            return;
         const int64_t headLine = reader.lineNumber();
-        const qsizetype bar = line.lastIndexOf(u'|');
+        const qsizetype bar = headLineText.lastIndexOf(u'|');
         bool ok = false;
-        const int count = bar < 0 ? -1 : line.sliced(bar + 1).trimmed().toInt(&ok);
+        const int count = bar < 0 ? -1 : headLineText.sliced(bar + 1).trimmed().toInt(&ok);
         if (!ok || count < 0 || count > 100000)
             raiseAtLine(datPath, headLine, u"expected \"word|number of meanings\""_s);
-        const QString headword = line.left(bar);
+        const QString headword = headLineText.left(bar);
         QString body;
         for (int k = 0; k < count; ++k) {
             if (!reader.next(line))
@@ -54,7 +52,5 @@ void readMyThes(const QString &path, const SourceContext &context)
             body += synonyms.join(u", "_s) + u"</div>"_s;
         }
         context.entry({headword, body, datPath, {SourcePosition::Kind::Line, headLine}});
-    }
-    if (context.progress)
-        context.progress(reader.size(), reader.size());
+    });
 }

@@ -3,14 +3,14 @@
 #include "gzip_file.h"
 #include "html_markup.h"
 #include "line_reader.h"
-#include "source_error.h"
+#include "source_reader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -59,9 +59,9 @@ struct Ifo
     int offsetBits = 32;
 };
 
-Ifo readIfo(const QString &path)
+Ifo readIfo(SourceFiles &files, const QString &path)
 {
-    LineReader reader(path);
+    LineReader reader(files, path);
     QString line;
     if (!reader.next(line) || line.trimmed() != u"StarDict's dict ifo file"_s)
         raiseAtLine(path, 1, u"not a StarDict .ifo file (the first line must be \"StarDict's dict ifo file\")"_s);
@@ -104,15 +104,13 @@ Ifo readIfo(const QString &path)
 class IdxReader
 {
 public:
-    explicit IdxReader(const QString &path)
+    IdxReader(SourceFiles &files, const QString &path)
         : m_path(path)
-        , m_file(path)
+        , m_file(files.openRead(path))
     {
-        if (!m_file.open(QIODevice::ReadOnly))
-            raiseForFile(path, u"cannot open the file: "_s + m_file.errorString());
     }
 
-    int64_t size() const { return m_file.size(); }
+    int64_t size() const { return m_file->size(); }
     int64_t position() const { return m_offset; }
     bool atEnd() { return m_pos >= m_buffer.size() && !refill(); }
 
@@ -136,13 +134,13 @@ public:
 private:
     bool refill()
     {
-        m_buffer = m_file.read(1 << 20);
+        m_buffer = m_file->read(1 << 20);
         m_pos = 0;
         return !m_buffer.isEmpty();
     }
 
     QString m_path;
-    QFile m_file;
+    std::unique_ptr<QIODevice> m_file;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     int64_t m_offset = 0;
@@ -223,36 +221,37 @@ void readStarDict(const QString &path, const SourceContext &context)
 {
     const QString base = baseOf(path);
     const QString ifoPath = base + u".ifo";
-    const Ifo ifo = readIfo(ifoPath);
+    SourceFiles &files = *context.files;
+    const Ifo ifo = readIfo(files, ifoPath);
 
     QString idxPath = base + u".idx";
-    if (!QFileInfo::exists(idxPath) && QFileInfo::exists(base + u".idx.gz")) {
+    if (!files.exists(idxPath) && files.exists(base + u".idx.gz")) {
         idxPath = QDir(context.tempDir).filePath(u"source.idx"_s);
-        gunzipFile(base + u".idx.gz", idxPath);
+        gunzipFile(files, base + u".idx.gz", idxPath);
     }
     QString dictPath = base + u".dict";
     QString dictShown = dictPath;
-    if (!QFileInfo::exists(dictPath) && QFileInfo::exists(base + u".dict.dz")) {
+    if (!files.exists(dictPath) && files.exists(base + u".dict.dz")) {
         dictShown = base + u".dict.dz";
         dictPath = QDir(context.tempDir).filePath(u"source.dict"_s);
-        gunzipFile(dictShown, dictPath);
-    } else if (QFileInfo::exists(dictPath) && isGzipFile(dictPath)) {
+        gunzipFile(files, dictShown, dictPath);
+    } else if (isGzipFile(files, dictPath)) {
         dictPath = QDir(context.tempDir).filePath(u"source.dict"_s);
-        gunzipFile(dictShown, dictPath);
+        gunzipFile(files, dictShown, dictPath);
     }
 
-    IdxReader idx(idxPath);
+    IdxReader idx(files, idxPath);
     if (ifo.idxFileSize >= 0 && ifo.idxFileSize != idx.size())
         raiseForFile(idxPath,
                      u"the file has %1 bytes, but %2 says idxfilesize=%3"_s.arg(idx.size())
                          .arg(QDir::toNativeSeparators(ifoPath))
                          .arg(ifo.idxFileSize));
-    QFile dict(dictPath);
-    if (!dict.open(QIODevice::ReadOnly))
-        raiseForFile(dictShown, u"cannot open the file: "_s + dict.errorString());
+    const std::unique_ptr<QIODevice> dictFile = files.openRead(dictPath);
+    QIODevice &dict = *dictFile;
     const int64_t dictSize = dict.size();
 
     QStringDecoder utf8(QStringDecoder::Utf8);
+    ReadProgress progress(context);
     int64_t count = 0;
     QByteArray word;
     QByteArray data;
@@ -293,14 +292,12 @@ void readStarDict(const QString &path, const SourceContext &context)
         context.entry(
             {headword, u"<div>"_s + body + u"</div>"_s, idxPath, {SourcePosition::Kind::Offset, entryOffset}});
         ++count;
-        if (context.progress && count % 4096 == 0)
-            context.progress(idx.position(), idx.size());
+        progress.step(idx.position(), idx.size());
     }
     if (count != ifo.wordCount)
         raiseForFile(idxPath,
                      u"holds %1 entries, but %2 says wordcount=%3"_s.arg(count)
                          .arg(QDir::toNativeSeparators(ifoPath))
                          .arg(ifo.wordCount));
-    if (context.progress)
-        context.progress(idx.size(), idx.size());
+    progress.finish(idx.size());
 }

@@ -2,19 +2,16 @@
 
 #include "html_markup.h"
 #include "line_reader.h"
-#include "source_error.h"
+#include "source_reader.h"
 
 using namespace Qt::StringLiterals;
 
 void readTsv(const QString &path, const SourceContext &context)
 {
-    LineReader reader(path);
-    QString line;
-    while (reader.next(line)) {
-        if (context.progress && reader.lineNumber() % 4096 == 0)
-            context.progress(reader.position(), reader.size());
+    LineReader reader(*context.files, path);
+    forEachLine(reader, context, [&](const QString &line) {
         if (line.isEmpty())
-            continue;
+            return;
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0)
             raiseAtLine(path, reader.lineNumber(), u"no tab between headword and article"_s);
@@ -22,7 +19,5 @@ void readTsv(const QString &path, const SourceContext &context)
                        u"<div>"_s + sanitizeHtml(QStringView(line).sliced(tab + 1)) + u"</div>"_s,
                        path,
                        {SourcePosition::Kind::Line, reader.lineNumber()}});
-    }
-    if (context.progress)
-        context.progress(reader.size(), reader.size());
+    });
 }

@@ -23,7 +23,7 @@ bool isBlank(QStringView line)
     return line.trimmed().isEmpty();
 }
 
-void closeEntry(std::vector<SourceEntry> &entries, QStringList &articleLines)
+void closeEntry(std::vector<SampleEntry> &entries, QStringList &articleLines)
 {
     while (!articleLines.isEmpty() && isBlank(articleLines.constLast()))
         articleLines.removeLast();
@@ -46,13 +46,13 @@ const QString Description = QStringLiteral(
 
 } // namespace
 
-std::vector<SourceEntry> parseSampleSource(const QByteArray &utf8, const QString &fileName)
+std::vector<SampleEntry> parseSampleSource(const QByteArray &utf8, const QString &fileName)
 {
     QByteArrayView bytes(utf8);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
 
-    std::vector<SourceEntry> entries;
+    std::vector<SampleEntry> entries;
     QStringList articleLines;
     int lineNumber = 0;
     qsizetype pos = 0;
@@ -81,7 +81,7 @@ std::vector<SourceEntry> parseSampleSource(const QByteArray &utf8, const QString
                 throw sourceError(fileName, lineNumber, fault);
             if (!entries.empty())
                 closeEntry(entries, articleLines);
-            entries.push_back(SourceEntry{headword, {}, lineNumber});
+            entries.push_back(SampleEntry{headword, {}, lineNumber});
             continue;
         }
         if (entries.empty()) {
@@ -100,7 +100,7 @@ std::vector<SourceEntry> parseSampleSource(const QByteArray &utf8, const QString
     return entries;
 }
 
-std::vector<SourceEntry> readSampleSource(const QString &path)
+std::vector<SampleEntry> readSampleSource(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -151,14 +151,14 @@ int runMkset(const QStringList &arguments, QTextStream &out, QTextStream &err)
         const QString &folder = positional[1];
         const QString baseName = positional.size() == 3 ? positional[2] : u"glossa"_s;
 
-        const std::vector<SourceEntry> source = readSampleSource(sourcePath);
+        const std::vector<SampleEntry> source = readSampleSource(sourcePath);
         if (source.empty())
             throw Exception(u"%1: no entries; an entry starts with a line \"@ HEADWORD\""_s.arg(
                 QDir::toNativeSeparators(sourcePath)));
 
         std::vector<SetEntry> entries;
         entries.reserve(source.size());
-        for (const SourceEntry &e : source)
+        for (const SampleEntry &e : source)
             entries.push_back(SetEntry{e.headword, e.article});
         if (options.letterIndex)
             orderByKeyLetter(entries);

@@ -22,7 +22,7 @@ class QTextStream;
 // is the headword. The lines after it, up to the next "@ " line, are the
 // entry's HTML article, joined with "\n", trailing blank lines dropped. Before
 // the first entry only comments ("#...") and blank lines may stand.
-struct SourceEntry
+struct SampleEntry
 {
     QString headword;
     QString article;
@@ -32,10 +32,10 @@ struct SourceEntry
 // Raises Exception "<fileName>:<line>: <what is wrong>" for invalid UTF-8,
 // text before the first entry, an empty headword ("@" alone), or a headword
 // or article that no dictionary set can hold.
-std::vector<SourceEntry> parseSampleSource(const QByteArray &utf8, const QString &fileName);
+std::vector<SampleEntry> parseSampleSource(const QByteArray &utf8, const QString &fileName);
 
 // Reads and parses a file; raises EFOpenError when it can't be read.
-std::vector<SourceEntry> readSampleSource(const QString &path);
+std::vector<SampleEntry> readSampleSource(const QString &path);
 
 // The whole tool: arguments without the program name; messages go to `out`
 // and `err`. Returns the exit code: 0 on success (and for --help and
