@@ -339,8 +339,10 @@ void TForm1::FormShow()
     s.Words = std::make_unique<WordIndex>();
     // 8
     loadHistory();
-    // 9
-    Emb->primeEmptyPage();
+    // 9: the engine starts its render process while the word index loads;
+    // nothing waits for it. The empty page carries the page header, so the
+    // articles go into that document without a new one each.
+    Emb->startEmptyPage(s.PageHeader);
     // 10, 11
     const SetLocation set{s.DictName, s.DictName};
     loadWordIndex(set, *s.Words);

@@ -6,14 +6,18 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -36,6 +40,44 @@ QHash<quint64, TEmbeddedWB *> &liveViews()
 {
     static QHash<quint64, TEmbeddedWB *> views;
     return views;
+}
+
+quint64 serialOf(const QUrl &pageUrl)
+{
+    return pageUrl.path().section(u'/', 1, 1).toULongLong();
+}
+
+// Puts the body markup into the document's body and shows it as a fresh
+// document would be shown: from the top, nothing selected. Runs in a world
+// of its own, so nothing an article defined can stand in its way. Answers
+// false when the document can't take it (gone, or still being parsed).
+const QString replaceBodyScript = u"(function (markup) {"
+                                  u"if (!document.body || document.readyState === 'loading') return false;"
+                                  u"document.body.innerHTML = markup;"
+                                  u"window.scrollTo(0, 0);"
+                                  u"var selection = window.getSelection();"
+                                  u"if (selection) selection.removeAllRanges();"
+                                  u"return true;"
+                                  u"})(%1)"_s;
+
+// The text as a JavaScript string literal.
+QString jsStringLiteral(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Elements whose content the parser reads raw: a head in which one of them is
+// left open would swallow the rest of the page, so it can't be split there.
+bool headHasOpenRawText(QStringView head)
+{
+    static const QRegularExpression tag(
+        u"<(/?)(script|style|title|textarea|noscript|noframes|xmp|iframe|noembed)[\\s/>]"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    int open = 0;
+    for (auto it = tag.globalMatch(head); it.hasNext();)
+        open += it.next().capturedView(1).isEmpty() ? 1 : -1;
+    return open != 0 || head.count(u"<!--") != head.count(u"-->");
 }
 
 } // namespace
@@ -148,18 +190,86 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
 
 TEmbeddedWB::~TEmbeddedWB()
 {
+    // The engine answers the scripts still pending when the page goes, which
+    // is after this view's members are gone: those answers are dropped.
+    m_alive.reset();
     liveViews().remove(m_id);
+}
+
+std::pair<QString, QString> TEmbeddedWB::splitAtBody(const QString &page)
+{
+    static const QRegularExpression bodyTag(u"<body[\\s/>]"_s, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = bodyTag.match(page);
+    if (!match.hasMatch())
+        return {};
+    const qsizetype end = page.indexOf(u'>', match.capturedStart());
+    if (end < 0 || headHasOpenRawText(QStringView(page).left(end + 1)))
+        return {};
+    return {page.left(end + 1), page.mid(end + 1)};
+}
+
+bool TEmbeddedWB::isReplaceableBody(QStringView body)
+{
+    // Scripts run only when a parser meets them in a document; the other
+    // start tags act on the document's own elements or its start only there.
+    // End tags of the document (the footer's </body> </html>) are ignored
+    // either way.
+    static const QRegularExpression documentTag(u"<(script|html|head|body|frameset|meta|base)[\\s/>]|</script[\\s/>]"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    return !documentTag.match(body).hasMatch();
 }
 
 void TEmbeddedWB::showHtml(const QString &page)
 {
     m_page = page;
     m_restoreAttempts = 0;
+    m_documentStarted = true;
+    m_reportOwed = true;
+    if (!replaceBody())
+        requestLoad();
+}
+
+void TEmbeddedWB::startEmptyPage(const QString &head)
+{
+    showHtml(head.isEmpty() ? QString() : head + u"</body></html>"_s);
+}
+
+bool TEmbeddedWB::replaceBody()
+{
+    if (m_liveHead.isEmpty() || !m_inflightUrl.isEmpty())
+        return false;
+    const auto [head, body] = splitAtBody(m_page);
+    if (head != m_liveHead || !isReplaceableBody(body))
+        return false;
+    const quint64 request = ++m_request;
+    // A page that never answers gets a document of its own (onLoadStalled).
+    m_watchdog->start();
+    page()->runJavaScript(replaceBodyScript.arg(jsStringLiteral(body)), QWebEngineScript::ApplicationWorld,
+                          [this, alive = std::weak_ptr<int>(m_alive), request](const QVariant &result) {
+                              if (alive.lock())
+                                  onBodyReplaced(request, result);
+                          });
+    return true;
+}
+
+void TEmbeddedWB::onBodyReplaced(quint64 request, const QVariant &result)
+{
+    // A newer page is on its way and reports for itself.
+    if (request != m_request)
+        return;
+    m_watchdog->stop();
+    if (result.toBool()) {
+        reportShown(true);
+        return;
+    }
+    // The document could not take it: the page gets one of its own.
+    m_liveHead.clear();
     requestLoad();
 }
 
 void TEmbeddedWB::requestLoad()
 {
+    ++m_request;
     ++m_serial;
     m_currentUrl = QUrl(QString::fromLatin1(pageScheme) + u':' + QString::number(m_id) + u'/'
                         + QString::number(m_serial));
@@ -173,18 +283,29 @@ void TEmbeddedWB::requestLoad()
 
 void TEmbeddedWB::startLoad()
 {
+    // The document on show goes: the next page can't go into it.
+    m_liveHead.clear();
     m_inflightUrl = m_currentUrl;
     m_watchdog->start();
     load(m_inflightUrl);
 }
 
-void TEmbeddedWB::serve(QWebEngineUrlRequestJob *job, quint64 serial) const
+void TEmbeddedWB::serve(QWebEngineUrlRequestJob *job, quint64 serial)
 {
-    // A request for a page that has been replaced meanwhile gets nothing.
-    if (serial != m_serial) {
+    // The load in flight gets the newest page, so that a page asked for
+    // while it was on its way needs no load of its own. Any other request
+    // is for a page that has been replaced meanwhile and gets nothing.
+    const bool inflight = !m_inflightUrl.isEmpty() && serial == serialOf(m_inflightUrl);
+    if (serial != m_serial && !inflight) {
         job->fail(QWebEngineUrlRequestJob::RequestAborted);
         return;
     }
+    if (inflight)
+        m_currentUrl = m_inflightUrl;
+    // Pages under the same head may follow into this document.
+    const auto [head, body] = splitAtBody(m_page);
+    m_servedSerial = serial;
+    m_servedHead = isReplaceableBody(body) ? head : QString();
     // The engine reads the buffer on its own thread until the job ends;
     // parented to the job, it lives exactly as long.
     auto *buffer = new QBuffer(job);
@@ -207,21 +328,27 @@ void TEmbeddedWB::endLoad(bool ok)
 {
     m_watchdog->stop();
     const QUrl finished = std::exchange(m_inflightUrl, QUrl());
-    if (finished != m_currentUrl) {
-        startLoad();
-        return;
-    }
     if (ok) {
-        m_hasDocument = true;
+        m_documentLoaded = true;
         // Each page is a new address; without this, Back would lead to
         // addresses whose pages are gone.
         history()->clear();
+        m_liveHead = serialOf(finished) == m_servedSerial ? m_servedHead : QString();
+    }
+    if (finished != m_currentUrl) {
+        // A newer page was asked for meanwhile: into this document if it
+        // can, else a document of its own.
+        if (!ok || !replaceBody())
+            startLoad();
+        return;
     }
     reportShown(ok);
 }
 
 void TEmbeddedWB::onLoadStalled()
 {
+    // A late answer of the page that stalled counts no more.
+    ++m_request;
     m_inflightUrl.clear();
     if (m_stallRetries < maxStallRetries) {
         ++m_stallRetries;
@@ -246,9 +373,11 @@ void TEmbeddedWB::onRenderProcessTerminated(int status)
 {
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
-    // Whatever was loading died with the renderer.
+    // Whatever was loading or being put into the page died with the renderer.
     m_watchdog->stop();
     m_inflightUrl.clear();
+    m_liveHead.clear();
+    ++m_request;
     // A page that kills its renderer every time must not loop for ever.
     if (m_restoreAttempts >= maxRestoreAttempts) {
         if (m_reportOwed || m_pageOnShow) {
@@ -271,7 +400,7 @@ void TEmbeddedWB::restorePage()
 
 bool TEmbeddedWB::primeEmptyPage()
 {
-    showHtml(QString());
+    startEmptyPage();
     const QDeadlineTimer deadline(primeTimeoutMs);
     QPointer<TEmbeddedWB> alive(this);
     QEventLoop loop;
@@ -280,16 +409,16 @@ bool TEmbeddedWB::primeEmptyPage()
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &TEmbeddedWB::pageShown, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    while (alive && !m_hasDocument && !deadline.hasExpired()) {
+    while (alive && !m_documentLoaded && !deadline.hasExpired()) {
         timer.start(std::max<qint64>(deadline.remainingTime(), 1));
         loop.exec();
     }
-    return alive && m_hasDocument;
+    return alive && m_documentLoaded;
 }
 
 void TEmbeddedWB::setFocusToDoc()
 {
-    if (!m_hasDocument)
+    if (!m_documentStarted)
         return;
     // Through the focus proxy, the engine's widget takes the keyboard focus
     // and becomes the window's focus widget.

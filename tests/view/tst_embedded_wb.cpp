@@ -80,6 +80,11 @@ public:
     }
 };
 
+QString articlePage(const QString &article, const QString &headword = u"ДОМ"_s)
+{
+    return composePage(article, headword, makePageHeader(), makePageFooter());
+}
+
 bool isWhite(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -108,6 +113,15 @@ private Q_SLOTS:
     void showHtml_fastCalls_lastPageWins_data();
     void showHtml_fastCalls_lastPageWins();
     void backAction_keepsCurrentPage();
+    void bodyReplacement_sameAsFreshPage_data();
+    void bodyReplacement_sameAsFreshPage();
+    void bodyReplacement_scrollsToTopAndDropsSelection();
+    void bodyReplacement_waitsForLoadInFlight();
+    void freshPage_forScriptsAndDocumentTags_data();
+    void freshPage_forScriptsAndDocumentTags();
+    void isReplaceableBody_data();
+    void isReplaceableBody();
+    void podCat_clickTogglesBlock_data();
     void podCat_clickTogglesBlock();
     void articleScript_cannotReadLocalFiles();
     void links_webOpensOutsideOthersStay_data();
@@ -128,6 +142,10 @@ private:
     // The view and its window, shown and exposed.
     TEmbeddedWB *makeView();
     bool showAndWait(const QString &page);
+
+    // Shows a first article under the page header, so that the next one
+    // under it goes into the same document.
+    bool showFirstArticle();
 
     std::unique_ptr<QWidget> m_window;
     TEmbeddedWB *m_view = nullptr;
@@ -171,6 +189,11 @@ bool tst_EmbeddedWB::showAndWait(const QString &page)
     if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, loadTimeoutMs))
         return false;
     return shown.size() == 1 && shown.first().first().toBool();
+}
+
+bool tst_EmbeddedWB::showFirstArticle()
+{
+    return showAndWait(articlePage(u"ПЕРВАЯ статья"_s, u"ПЕРВАЯ"_s));
 }
 
 void tst_EmbeddedWB::background_whiteFromCreation()
@@ -310,13 +333,165 @@ void tst_EmbeddedWB::backAction_keepsCurrentPage()
     QVERIFY(!m_view->history()->canGoBack());
 }
 
-void tst_EmbeddedWB::podCat_clickTogglesBlock()
+void tst_EmbeddedWB::bodyReplacement_sameAsFreshPage_data()
+{
+    QTest::addColumn<QString>("article");
+
+    QTest::newRow("plain") << u"ДОМ, -а, м. Жилое здание."_s;
+    QTest::newRow("markup") << u"ДОМ, -а, м. <i>разг.</i> <a href=\"#\">ссылка</a><table><tr><td>1</td></tr></table>"_s;
+    QTest::newRow("unclosed tags") << u"ДОМ <p>один <b>два <i>три <div>четыре"_s;
+    QTest::newRow("division closed early") << u"ДОМ</div><p>после статьи</p></div></div>"_s;
+    QTest::newRow("style of its own") << u"ДОМ <style>.x{color:red}</style><span class=\"x\">красный</span>"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("pod_cat") << u"ДОМ <span class=\"line\" onclick=\"pod_cat('m')\">Ещё</span>"
+                                u"<div id=\"m\" style=\"display:none\">скрыто</div>"_s;
+}
+
+void tst_EmbeddedWB::bodyReplacement_sameAsFreshPage()
+{
+    QFETCH(QString, article);
+    const QString page = articlePage(article);
+
+    // Into the document of the article before.
+    QVERIFY(makeView());
+    QVERIFY(showFirstArticle());
+    const QUrl document = m_view->url();
+    QVERIFY(showAndWait(page));
+    QCOMPARE(m_view->url(), document);
+    const QString replacedText = jsString(*m_view, u"document.body.innerText"_s);
+    const QString replacedHtml = jsString(*m_view, u"document.body.innerHTML"_s);
+    const QString replacedHead = jsString(*m_view, u"document.head.innerHTML"_s);
+
+    // In a document of its own.
+    QVERIFY(makeView());
+    QVERIFY(showAndWait(page));
+    QCOMPARE(jsString(*m_view, u"document.body.innerText"_s), replacedText);
+    QCOMPARE(jsString(*m_view, u"document.body.innerHTML"_s), replacedHtml);
+    QCOMPARE(jsString(*m_view, u"document.head.innerHTML"_s), replacedHead);
+    QVERIFY(!replacedText.contains(u"ПЕРВАЯ"_s));
+}
+
+void tst_EmbeddedWB::bodyReplacement_scrollsToTopAndDropsSelection()
 {
     QVERIFY(makeView());
+    const QString paragraphs = u"<p>Длинная статья, абзац за абзацем.</p>"_s.repeated(300);
+    QVERIFY(showAndWait(articlePage(u"ДОМ "_s + paragraphs + u"<p id=\"end\">конец</p>"_s)));
+    const QUrl document = m_view->url();
+    evalJs(*m_view, u"document.getElementById('end').scrollIntoView()"_s);
+    evalJs(*m_view, u"window.getSelection().selectAllChildren(document.getElementById('end'))"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->selectedText(), u"конец"_s, loadTimeoutMs);
+    QVERIFY(jsString(*m_view, u"String(window.scrollY)"_s).toInt() > 100);
+
+    QVERIFY(showAndWait(articlePage(u"КОТ "_s + paragraphs, u"КОТ"_s)));
+    QCOMPARE(m_view->url(), document);
+    QCOMPARE(jsString(*m_view, u"String(window.scrollY)"_s), u"0"_s);
+    QCOMPARE(jsString(*m_view, u"String(window.getSelection().rangeCount)"_s), u"0"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->selectedText(), QString(), loadTimeoutMs);
+}
+
+void tst_EmbeddedWB::bodyReplacement_waitsForLoadInFlight()
+{
+    // The header's empty page is still loading when the first articles
+    // come: the newest goes into it once it is there.
+    QVERIFY(makeView());
+    QSignalSpy shown(m_view, &TEmbeddedWB::pageShown);
+    m_view->startEmptyPage(makePageHeader());
+    QVERIFY(m_view->hasDocument());
+    m_view->showHtml(articlePage(u"ДОМ первая"_s));
+    m_view->showHtml(articlePage(u"КОТ вторая"_s, u"КОТ"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, loadTimeoutMs);
+    QVERIFY(shown.first().first().toBool());
+    QCOMPARE(jsString(*m_view, u"document.body.innerText"_s).trimmed(), u"КОТ вторая"_s);
+    QCOMPARE(jsString(*m_view, u"typeof pod_cat"_s), u"function"_s);
+    QTest::qWait(300);
+    QCOMPARE(shown.size(), 1);
+}
+
+void tst_EmbeddedWB::freshPage_forScriptsAndDocumentTags_data()
+{
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("outText");
+
+    QTest::newRow("script") << u"ДОМ <p id=\"out\">нет</p><script>window.articleGlobal = 1;"
+                               u"document.getElementById('out').textContent = 'да';</script>"_s
+                            << u"да"_s;
+    QTest::newRow("script in capitals") << u"ДОМ <p id=\"out\">нет</p><SCRIPT TYPE=\"text/javascript\">"
+                                           u"window.articleGlobal = 1;"
+                                           u"document.getElementById('out').textContent = 'да';</SCRIPT>"_s
+                                        << u"да"_s;
+    QTest::newRow("script inside svg") << u"ДОМ <p id=\"out\">нет</p><svg><script>window.articleGlobal = 1;"
+                                          u"document.getElementById('out').textContent = 'да';</script></svg>"_s
+                                       << u"да"_s;
+    QTest::newRow("body tag") << u"ДОМ <body onload=\"window.articleGlobal = 1\"><p id=\"out\">текст</p>"_s
+                              << u"текст"_s;
+}
+
+void tst_EmbeddedWB::freshPage_forScriptsAndDocumentTags()
+{
+    QFETCH(QString, article);
+    QFETCH(QString, outText);
+
+    QVERIFY(makeView());
+    QVERIFY(showFirstArticle());
+    const QUrl first = m_view->url();
+    QVERIFY(showAndWait(articlePage(article)));
+    const QUrl scripted = m_view->url();
+    QVERIFY(scripted != first);
+    QTRY_COMPARE_WITH_TIMEOUT(jsString(*m_view, u"document.getElementById('out').textContent"_s), outText,
+                              loadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(jsString(*m_view, u"String(window.articleGlobal)"_s), u"1"_s, loadTimeoutMs);
+
+    // What the article's script left behind goes with its document.
+    QVERIFY(showAndWait(articlePage(u"КОТ без скриптов"_s, u"КОТ"_s)));
+    QVERIFY(m_view->url() != scripted);
+    QCOMPARE(jsString(*m_view, u"String(window.articleGlobal)"_s), u"undefined"_s);
+    QCOMPARE(jsString(*m_view, u"document.body.innerText"_s).trimmed(), u"КОТ без скриптов"_s);
+}
+
+void tst_EmbeddedWB::isReplaceableBody_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("replaceable");
+
+    QTest::newRow("plain") << u"<div>ДОМ <b>жилое</b></div></body> </html>"_s << true;
+    QTest::newRow("inline handler") << u"<span onclick=\"pod_cat('x')\">Ещё</span>"_s << true;
+    QTest::newRow("word script in text") << u"manuscript, <scripture> is no tag we know"_s << true;
+    QTest::newRow("script") << u"a<script>x()</script>"_s << false;
+    QTest::newRow("script with attributes") << u"a<SCRIPT type=\"text/javascript\">"_s << false;
+    QTest::newRow("script end only") << u"a</script>b"_s << false;
+    QTest::newRow("meta") << u"<meta http-equiv=\"refresh\" content=\"0\">"_s << false;
+    QTest::newRow("base") << u"<base href=\"x\"/>"_s << false;
+    QTest::newRow("second body") << u"<body class=\"x\">"_s << false;
+    QTest::newRow("frameset") << u"<frameset>"_s << false;
+    QTest::newRow("html start tag") << u"<HTML lang=\"ru\">"_s << false;
+}
+
+void tst_EmbeddedWB::isReplaceableBody()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, replaceable);
+    QCOMPARE(TEmbeddedWB::isReplaceableBody(body), replaceable);
+}
+
+void tst_EmbeddedWB::podCat_clickTogglesBlock_data()
+{
+    QTest::addColumn<bool>("afterReplacement");
+    QTest::newRow("fresh page") << false;
+    QTest::newRow("after a replacement") << true;
+}
+
+void tst_EmbeddedWB::podCat_clickTogglesBlock()
+{
+    QFETCH(bool, afterReplacement);
+    QVERIFY(makeView());
+    if (afterReplacement)
+        QVERIFY(showFirstArticle());
+    const QUrl before = m_view->url();
     const QString article
         = u"ДОМ, -а, м. Здание. <span class=\"line\" onclick=\"pod_cat('more')\">Ещё</span>"
           u"<div id=\"more\" style=\"display:none\">Скрытые значения</div><span class=\"zag\">Пометы</span>"_s;
-    QVERIFY(showAndWait(composePage(article, u"ДОМ"_s, makePageHeader(), makePageFooter())));
+    QVERIFY(showAndWait(articlePage(article)));
+    QCOMPARE(m_view->url() == before, afterReplacement);
 
     // The header's styles are in force.
     QCOMPARE(jsString(*m_view, u"getComputedStyle(document.querySelector('.line')).cursor"_s), u"pointer"_s);
