@@ -150,6 +150,8 @@ private Q_SLOTS:
         QTest::newRow("unclosed quote, then a tag") << u"sanitize"_s << u"<a x=\"<b>y</b>"_s << u"&lt;a x=\"<b>y</b>"_s;
         QTest::newRow("quote closed by a later tag")
             << u"sanitize"_s << u"<a b=\"<c>\" d>e"_s << u"<a b=\"&lt;c&gt;\" d>e"_s;
+        QTest::newRow("attribute names of name characters only")
+            << u"sanitize"_s << u"<a x<script y>t"_s << u"<a y>t"_s;
         QTest::newRow("unclosed tags to text") << u"text"_s << u"<a<a"_s << u"<a<a"_s;
         QTest::newRow("later '>' ends the first tag") << u"text"_s << u"<a<a<b>x"_s << u"x"_s;
         QTest::newRow("ampersands without semicolon") << u"text"_s << u"&&amp&lt;"_s << u"&&amp<"_s;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -53,11 +54,12 @@ struct Tag
 // Parses tags at increasing positions of one text in time linear in the text
 // as a whole. A '<' that starts no tag is taken as text and the next '<' is
 // tried, so without care a text of unclosed tags ("<a<a<a...") or of
-// unclosed quoted values would be scanned to its end once per '<'. Two things
-// keep it linear: the searches for '>' and for the quotes remember where
-// they ended, and the attribute loop, whose course from a position never
-// depends on where the tag began, remembers the positions from which it ran
-// into the end of the text without a tag.
+// unclosed quoted values would be scanned to its end once per '<'. The
+// attribute loop's course from a position never depends on where the tag
+// began, so the positions from which it ran into no tag are remembered; and
+// once a '<' has turned out to start no tag, the searches for '>' and quotes
+// and the runs of spaces, attribute names and bare values are crossed by
+// tables instead of scanned again by each later '<'.
 class TagScanner
 {
 public:
@@ -71,36 +73,64 @@ public:
 
 private:
     // The first `c` at or after `from`, or -1.
-    struct Search
+    qsizetype indexOf(const std::vector<int32_t> &table, char16_t c, qsizetype from) const
     {
-        char16_t c;
-        qsizetype from = -1; // the last search started here ...
-        qsizetype found = -1; // ... and found this (-1: none up to the end)
-    };
-    qsizetype indexOf(Search &s, qsizetype from)
-    {
-        // Nothing lies in [s.from, s.found) and, when found is -1, nothing after s.from.
-        if (s.from >= 0 && from >= s.from && (s.found < 0 || from <= s.found))
-            return s.found;
-        s.from = from;
-        s.found = m_html.indexOf(QChar(s.c), from);
-        return s.found;
+        const qsizetype at = scanTo(table, from, [c](QChar x) { return x == c; });
+        return at < m_html.size() ? at : -1;
     }
     bool knownToFail(qsizetype i) const { return !m_failsFrom.empty() && m_failsFrom[size_t(i)]; }
     Tag fail(const std::vector<qsizetype> &visited)
     {
-        if (m_failsFrom.empty())
+        if (m_failsFrom.empty()) {
             m_failsFrom.resize(size_t(m_html.size()), false);
+            // From now on a parse may start inside a run that an earlier one
+            // scanned: the scans of the attribute loop then jump by tables.
+            if (m_html.size() < std::numeric_limits<int32_t>::max()) {
+                buildTable(m_spaceEnd, [](QChar c) { return !isSpace(c); });
+                buildTable(m_attrNameEnd, isAttrNameEnd);
+                buildTable(m_bareValueEnd, [](QChar c) { return isSpace(c) || c == u'>'; });
+                buildTable(m_nextGt, [](QChar c) { return c == u'>'; });
+                buildTable(m_nextDoubleQuote, [](QChar c) { return c == u'"'; });
+                buildTable(m_nextSingleQuote, [](QChar c) { return c == u'\''; });
+            }
+        }
         for (qsizetype at : visited)
             m_failsFrom[size_t(at)] = true;
         return Tag{};
     }
+    static bool isAttrNameEnd(QChar c) { return isSpace(c) || c == u'=' || c == u'>' || c == u'/'; }
+    // table[k]: the first position at or after k where `stop` holds, or the text's size.
+    template<typename Stop>
+    void buildTable(std::vector<int32_t> &table, Stop stop)
+    {
+        const qsizetype n = m_html.size();
+        table.resize(size_t(n) + 1);
+        table[size_t(n)] = int32_t(n);
+        for (qsizetype k = n - 1; k >= 0; --k)
+            table[size_t(k)] = stop(m_html[k]) ? int32_t(k) : table[size_t(k) + 1];
+    }
+    template<typename Stop>
+    qsizetype scanTo(const std::vector<int32_t> &table, qsizetype from, Stop stop) const
+    {
+        if (!table.empty())
+            return table[size_t(from)];
+        while (from < m_html.size() && !stop(m_html[from]))
+            ++from;
+        return from;
+    }
+    qsizetype skipSpaces(qsizetype from) const
+    {
+        return scanTo(m_spaceEnd, from, [](QChar c) { return !isSpace(c); });
+    }
 
     QStringView m_html;
-    Search m_gt{u'>'};
-    Search m_doubleQuote{u'"'};
-    Search m_singleQuote{u'\''};
     std::vector<bool> m_failsFrom; // attribute-loop positions known to lead to no tag
+    std::vector<int32_t> m_spaceEnd;
+    std::vector<int32_t> m_attrNameEnd;
+    std::vector<int32_t> m_bareValueEnd;
+    std::vector<int32_t> m_nextGt;
+    std::vector<int32_t> m_nextDoubleQuote;
+    std::vector<int32_t> m_nextSingleQuote;
 };
 
 Tag TagScanner::parse(qsizetype pos)
@@ -116,7 +146,7 @@ Tag TagScanner::parse(qsizetype pos)
         return tag;
     }
     if (i < n && (html[i] == u'!' || html[i] == u'?')) {
-        const qsizetype close = indexOf(m_gt, i);
+        const qsizetype close = indexOf(m_nextGt, u'>', i);
         tag.comment = true;
         tag.end = close < 0 ? n : close + 1;
         return tag;
@@ -127,21 +157,29 @@ Tag TagScanner::parse(qsizetype pos)
     }
     const qsizetype nameStart = i;
     // A tag ends at a '>'; with none left, this is no tag.
-    if (i >= n || !html[i].isLetter() || indexOf(m_gt, i) < 0)
+    if (i >= n || !html[i].isLetter())
         return tag;
+    if (indexOf(m_nextGt, u'>', i) < 0)
+        return fail({});
     while (i < n && isNameChar(html[i]))
         ++i;
     tag.name = html.sliced(nameStart, i - nameStart);
     tag.cleaned = (tag.closing ? u"</"_s : u"<"_s) + tag.name.toString().toLower();
 
     // Attributes: name, optionally = and a quoted or bare value.
+    struct Attribute
+    {
+        QStringView name;
+        QStringView value;
+        bool hasValue;
+    };
+    std::vector<Attribute> attributes;
     std::vector<qsizetype> visited;
     while (i < n) {
         if (knownToFail(i))
             return fail(visited);
         visited.push_back(i);
-        while (i < n && isSpace(html[i]))
-            ++i;
+        i = skipSpaces(i);
         if (i >= n)
             break;
         if (html[i] == u'>') {
@@ -153,54 +191,56 @@ Tag TagScanner::parse(qsizetype pos)
             continue;
         }
         const qsizetype attrStart = i;
-        while (i < n && !isSpace(html[i]) && html[i] != u'=' && html[i] != u'>' && html[i] != u'/')
-            ++i;
+        i = scanTo(m_attrNameEnd, i, isAttrNameEnd);
         if (i == attrStart) {
             ++i; // a stray character such as a quote
             continue;
         }
         const QStringView attrName = html.sliced(attrStart, i - attrStart);
-        while (i < n && isSpace(html[i]))
-            ++i;
+        i = skipSpaces(i);
         QStringView value;
         bool hasValue = false;
         if (i < n && html[i] == u'=') {
             hasValue = true;
-            ++i;
-            while (i < n && isSpace(html[i]))
-                ++i;
+            i = skipSpaces(i + 1);
             if (i < n && (html[i] == u'"' || html[i] == u'\'')) {
-                const qsizetype close = indexOf(html[i] == u'"' ? m_doubleQuote : m_singleQuote, i + 1);
+                const qsizetype close = html[i] == u'"' ? indexOf(m_nextDoubleQuote, u'"', i + 1)
+                                                        : indexOf(m_nextSingleQuote, u'\'', i + 1);
                 if (close < 0)
                     return fail(visited); // an unterminated value: not a tag
                 value = html.sliced(i + 1, close - i - 1);
                 i = close + 1;
             } else {
                 const qsizetype valueStart = i;
-                while (i < n && !isSpace(html[i]) && html[i] != u'>')
-                    ++i;
+                i = scanTo(m_bareValueEnd, i, [](QChar c) { return isSpace(c) || c == u'>'; });
                 value = html.sliced(valueStart, i - valueStart);
             }
         }
-        if (tag.closing || attrName.startsWith(u"on", Qt::CaseInsensitive))
-            continue;
-        const QString attr = attrName.toString().toLower();
-        const QString trimmedValue = value.trimmed().toString().remove(u' ').remove(u'\t').remove(u'\n').remove(u'\r');
-        if (trimmedValue.startsWith(u"javascript:"_s, Qt::CaseInsensitive)
-            || trimmedValue.startsWith(u"vbscript:"_s, Qt::CaseInsensitive)
-            || (attr == u"style"_s && value.contains(u"expression"_s, Qt::CaseInsensitive)))
-            continue;
-        if (!attr.front().isLetter())
-            continue;
-        tag.cleaned += u' ' + attr;
-        if (hasValue) {
-            tag.cleaned += u"=\"";
-            appendEscaped(tag.cleaned, value);
-            tag.cleaned += u'"';
-        }
+        attributes.push_back({attrName, value, hasValue});
     }
     if (tag.end < 0)
         return fail(visited);
+    // Written back only now: a '<' that starts no tag costs no copies.
+    for (const Attribute &a : attributes) {
+        if (tag.closing || a.name.startsWith(u"on", Qt::CaseInsensitive))
+            continue;
+        const QString attr = a.name.toString().toLower();
+        const QString trimmedValue = a.value.trimmed().toString().remove(u' ').remove(u'\t').remove(u'\n').remove(
+            u'\r');
+        if (trimmedValue.startsWith(u"javascript:"_s, Qt::CaseInsensitive)
+            || trimmedValue.startsWith(u"vbscript:"_s, Qt::CaseInsensitive)
+            || (attr == u"style"_s && a.value.contains(u"expression"_s, Qt::CaseInsensitive)))
+            continue;
+        // Only names made of name characters are written back ("x<script" is none).
+        if (!attr.front().isLetter() || !std::all_of(attr.cbegin(), attr.cend(), isNameChar))
+            continue;
+        tag.cleaned += u' ' + attr;
+        if (a.hasValue) {
+            tag.cleaned += u"=\"";
+            appendEscaped(tag.cleaned, a.value);
+            tag.cleaned += u'"';
+        }
+    }
     tag.cleaned += u'>';
     return tag;
 }
