@@ -32,7 +32,8 @@ inline const WordIndex &millionEntries()
             offset += 100;
             text += QChar(WordIndex::Separator) + QString::number(offset) + QStringLiteral("\r\n");
         }
-        text += QStringLiteral("ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ") + QChar(WordIndex::Separator) + QString::number(offset + 100) + QStringLiteral("\r\n");
+        text += QStringLiteral("ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ") + QChar(WordIndex::Separator) + QString::number(offset + 100)
+            + QStringLiteral("\r\n");
         WordIndex words;
         words.loadFromText(text);
         return words;

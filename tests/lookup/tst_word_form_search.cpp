@@ -19,15 +19,14 @@ namespace {
 // In key-letter order, as a written set stands; ДОМАШНИЙ before ДОМ, so a
 // prefix hit and an exact form differ for "дома".
 const QStringList Headwords = {
-    u"HOUSE"_s,  u"БЕЖАТЬ"_s,   u"ДОМАШНИЙ"_s, u"ДОМ"_s,   u"ЕЛКА"_s,  u"ДОРОГА"_s, u"КРАСИВЫЙ"_s,
-    u"МЫТЬ"_s,   u"СЕВЕРО-ЗАПАДНЫЙ"_s, u"СИЛЬНЫЙ"_s, u"СТАЛЬ"_s, u"СТАТЬ"_s, u"СТОЛ"_s, u"ШЕЛКОВЫЙ"_s,
+    u"HOUSE"_s, u"БЕЖАТЬ"_s,          u"ДОМАШНИЙ"_s, u"ДОМ"_s,   u"ЕЛКА"_s,  u"ДОРОГА"_s, u"КРАСИВЫЙ"_s,
+    u"МЫТЬ"_s,  u"СЕВЕРО-ЗАПАДНЫЙ"_s, u"СИЛЬНЫЙ"_s,  u"СТАЛЬ"_s, u"СТАТЬ"_s, u"СТОЛ"_s,   u"ШЕЛКОВЫЙ"_s,
 };
 
 WordIndex makeIndex(QStringList headwords)
 {
-    std::stable_sort(headwords.begin(), headwords.end(), [](const QString &a, const QString &b) {
-        return keyEntryOfHeadword(a) < keyEntryOfHeadword(b);
-    });
+    std::stable_sort(headwords.begin(), headwords.end(),
+                     [](const QString &a, const QString &b) { return keyEntryOfHeadword(a) < keyEntryOfHeadword(b); });
     QString text;
     for (qsizetype i = 0; i < headwords.size(); ++i)
         text += headwords[i] + QChar(WordIndex::Separator) + QString::number(10 * (i + 1)) + u"\r\n"_s;
