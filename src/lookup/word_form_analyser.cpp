@@ -1,5 +1,6 @@
 #include "lookup/word_form_analyser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -40,7 +41,9 @@ WordFormAnalyser::WordFormAnalyser(WordFormSources sources, Report report)
     , m_report(std::move(report))
 {
     m_russian.name = m_sources.russianDictionary;
+    m_russian.words = u"Russian"_s;
     m_latin.name = m_sources.latinDictionary;
+    m_latin.words = u"Latin"_s;
 }
 
 WordFormAnalyser::~WordFormAnalyser()
@@ -54,7 +57,10 @@ WordFormAnalyser::~WordFormAnalyser()
 
 void WordFormAnalyser::reportToStandardError(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = u"glossa"_s;
+    const QByteArray bytes = (program + u": "_s + line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -83,7 +89,7 @@ bool WordFormAnalyser::openLibrary()
             why = m_library.fileName() + u": not a Hunspell library"_s;
     }
     if (!m_libraryOpen)
-        m_report(u"glossa: word forms are off: cannot load the Hunspell library ("_s + why + u')');
+        m_report(u"word forms are off: cannot load the Hunspell library ("_s + why + u')');
     return m_libraryOpen;
 }
 
@@ -98,19 +104,22 @@ Hunhandle *WordFormAnalyser::dictionaryHandle(Dictionary &dictionary)
     const QString aff = folder.filePath(dictionary.name + u".aff"_s);
     const QString dic = folder.filePath(dictionary.name + u".dic"_s);
     if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile()) {
-        m_report(u"glossa: word forms are off for %1 words: no Hunspell dictionary %2"_s.arg(
-            dictionary.name, QDir::toNativeSeparators(dic)));
+        m_report(u"word forms are off for %1 words: no Hunspell dictionary %2"_s.arg(dictionary.words,
+                                                                                     QDir::toNativeSeparators(dic)));
         return nullptr;
     }
     Hunhandle *handle = m_create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
-    if (!handle)
+    if (!handle) {
+        m_report(u"word forms are off for %1 words: Hunspell cannot read %2"_s.arg(dictionary.words,
+                                                                                   QDir::toNativeSeparators(dic)));
         return nullptr;
+    }
     const QByteArray encoding(m_encoding(handle));
     dictionary.utf8 = encoding.compare("UTF-8", Qt::CaseInsensitive) == 0;
     if (!dictionary.utf8) {
         if (!QStringEncoder(encoding.constData()).isValid()) {
-            m_report(u"glossa: word forms are off for %1 words: unknown dictionary encoding %2"_s.arg(
-                dictionary.name, QString::fromLatin1(encoding)));
+            m_report(u"word forms are off for %1 words: unknown dictionary encoding %2"_s.arg(
+                dictionary.words, QString::fromLatin1(encoding)));
             m_destroy(handle);
             return nullptr;
         }

@@ -28,7 +28,8 @@ class WordFormAnalyser final
     Q_DISABLE_COPY_MOVE(WordFormAnalyser)
 
 public:
-    // Receives each reason, one line, at most once per cause.
+    // Receives each reason, one line, at most once per cause; the default
+    // writes it to standard error after the program's name.
     using Report = std::function<void(const QString &line)>;
 
     explicit WordFormAnalyser(WordFormSources sources = {}, Report report = reportToStandardError);
@@ -52,6 +53,7 @@ private:
     struct Dictionary
     {
         QString name;
+        QString words; // "Russian", "Latin": the words it serves, for messages
         bool tried = false;
         Hunhandle *handle = nullptr;
         bool utf8 = true;

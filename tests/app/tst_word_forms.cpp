@@ -50,6 +50,18 @@ void typeQuery(TForm1 *form, const QString &text)
                         Qt::NoModifier);
 }
 
+// Starts the window on the Words set (its first article on show), then makes
+// the choice of word forms as the program does at start-up from `arguments`.
+TForm1 *startWithChoice(MainWindowFixture &fixture, const QStringList &arguments, bool windowed = false)
+{
+    fixture.writeSet(MainWindowFixture::entries(Words), windowed);
+    TForm1 *form = fixture.start();
+    if (!fixture.waitForArticle(articleOf(u"АБАЖУР"_s)))
+        return nullptr;
+    applyWordFormsChoice(arguments);
+    return form;
+}
+
 } // namespace
 
 class tst_WordForms : public QObject
@@ -125,10 +137,8 @@ void tst_WordForms::settingsFile_isNeverWritten()
 void tst_WordForms::offByDefault_inflectedFormMovesNothing()
 {
     MainWindowFixture fixture;
-    fixture.writeSet(MainWindowFixture::entries(Words));
-    TForm1 *form = fixture.start();
-    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
-    applyWordFormsChoice({u"glossa"_s});
+    TForm1 *form = startWithChoice(fixture, {u"glossa"_s});
+    QVERIFY(form);
     QVERIFY(!programState().WordForms);
     QSignalSpy handled(form, &TForm1::selectCellRan);
 
@@ -154,10 +164,8 @@ void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword()
     QFETCH(bool, windowed);
     MainWindowFixture fixture;
     QVERIFY(writeFile(fixture.path(WordFormsSettingsPath), "[Lookup]\nWordForms=1\n"));
-    fixture.writeSet(MainWindowFixture::entries(Words), windowed);
-    TForm1 *form = fixture.start();
-    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
-    applyWordFormsChoice({u"glossa"_s});
+    TForm1 *form = startWithChoice(fixture, {u"glossa"_s}, windowed);
+    QVERIFY(form);
     QVERIFY(programState().WordForms);
 
     typeQuery(form, u"столами"_s);
@@ -182,10 +190,8 @@ void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword()
 void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
 {
     MainWindowFixture fixture;
-    fixture.writeSet(MainWindowFixture::entries(Words));
-    TForm1 *form = fixture.start();
-    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
-    applyWordFormsChoice({u"glossa"_s, u"--word-forms"_s});
+    TForm1 *form = startWithChoice(fixture, {u"glossa"_s, u"--word-forms"_s});
+    QVERIFY(form);
     QVERIFY(programState().WordForms);
 
     // A stressed word copied from a text: the marks are dropped before the search.
@@ -212,10 +218,8 @@ void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
 void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
 {
     MainWindowFixture fixture;
-    fixture.writeSet(MainWindowFixture::entries(Words));
-    TForm1 *form = fixture.start();
-    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
-    applyWordFormsChoice({u"glossa"_s, u"--word-forms"_s});
+    TForm1 *form = startWithChoice(fixture, {u"glossa"_s, u"--word-forms"_s});
+    QVERIFY(form);
 
     // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it.
     typeQuery(form, u"дома"_s);
@@ -227,9 +231,8 @@ void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
 void tst_WordForms::missingAnalyser_nothingMoves()
 {
     MainWindowFixture fixture;
-    fixture.writeSet(MainWindowFixture::entries(Words));
-    TForm1 *form = fixture.start();
-    QVERIFY(fixture.waitForArticle(articleOf(u"АБАЖУР"_s)));
+    TForm1 *form = startWithChoice(fixture, {u"glossa"_s});
+    QVERIFY(form);
     WordFormSources sources;
     sources.dictionaryFolder = fixture.path(u"no-dictionaries"_s);
     QStringList lines;
