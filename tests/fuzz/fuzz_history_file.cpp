@@ -5,12 +5,8 @@
 #include <QFile>
 
 #include "fuzz_support.h"
-#include "store/text_decoding.h"
-#if __has_include("store/history_file.h")
 #include "store/history_file.h"
-#else
-#include "app/history_file.h"
-#endif
+#include "store/text_decoding.h"
 
 namespace {
 
