@@ -19,6 +19,12 @@ QString saveErrorText(const QSaveFile &file, int systemError)
     return file.errorString();
 }
 
+// Would a reader take these first bytes for a byte-order mark?
+bool startsLikeMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF");
+}
+
 } // namespace
 
 QStringList loadHistoryFile(const QString &path)
@@ -34,6 +40,10 @@ void saveHistoryFile(const QString &path, const QStringList &items)
         bytes += encodeAnsi(bestFit1251(item));
         bytes += "\r\n";
     }
+    // A first item such as "яю..." would come back as UTF-16: such a history
+    // is written in UTF-8 with its mark instead, which reads back unchanged.
+    if (startsLikeMark(bytes))
+        bytes = "\xEF\xBB\xBF" + (items.join(u"\r\n") + u"\r\n").toUtf8();
 
     // The new text goes to a temporary file that replaces the old one only
     // when it is complete, so a failed write keeps the earlier history.

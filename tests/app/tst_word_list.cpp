@@ -313,7 +313,11 @@ void tst_WordList::rowChangeByPointer_pageIsComposedPage()
 void tst_WordList::failedPage_shownByErrorReport()
 {
     MainWindowFixture fixture;
-    fixture.writeSet(MainWindowFixture::entries({u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s}));
+    std::vector<SetEntry> entries = MainWindowFixture::entries({u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s});
+    // A script in the article: its page is a document of its own, loaded
+    // from the view's scheme, so blocking the load fails it.
+    entries[1].article += u"<script></script>"_s;
+    fixture.writeSet(entries);
     TForm1 *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
     QSignalSpy shown(form->Emb, &TEmbeddedWB::pageShown);

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void save_data();
     void save();
     void save_replacesEarlierContent();
+    void save_roundTrip_data();
     void save_roundTrip();
     void save_failure_keepsOldFile();
     void fileErrors_data();
@@ -189,12 +190,23 @@ void tst_HistoryFile::save_replacesEarlierContent()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"history.trv"_s});
 }
 
+void tst_HistoryFile::save_roundTrip_data()
+{
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("Windows-1251") << QStringList{u"ёлка"_s, u""_s, u"по ходу"_s, u"-то"_s, u"ala"_s};
+    // In Windows-1251 these first items begin with the bytes of a mark.
+    QTest::newRow("first item yu-ya: FF FE") << QStringList{u"яюшка"_s, u"дом"_s};
+    QTest::newRow("first item yu-ya: FE FF") << QStringList{u"юя"_s};
+    QTest::newRow("first item p-raquo-yi: EF BB BF") << QStringList{u"п»їкафе"_s, u"café"_s};
+}
+
 void tst_HistoryFile::save_roundTrip()
 {
+    QFETCH(QStringList, items);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"history.trv"_s);
-    const QStringList items{u"ёлка"_s, u""_s, u"по ходу"_s, u"-то"_s, u"ala"_s};
     saveHistoryFile(path, items);
     QCOMPARE(loadHistoryFile(path), items);
 }

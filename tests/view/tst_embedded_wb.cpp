@@ -776,7 +776,9 @@ void tst_EmbeddedWB::failedLoad_reportsPageFailed()
     PageBlocker blocker;
     m_view->page()->setUrlRequestInterceptor(&blocker);
 
-    m_view->showHtml(markedPage(u"вторая"_s));
+    // A script makes it a document of its own, loaded through the view's
+    // scheme, which the blocker fails.
+    m_view->showHtml(markedPage(u"вторая"_s).replace(u"</p>"_s, u"</p><script></script>"_s));
 
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), loadTimeoutMs);
     QCOMPARE(shown.size(), 1);
