@@ -5,15 +5,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
-#include <QWebEngineUrlRequestInterceptor>
-
-#include <atomic>
 
 #include "app/program_state.h"
 #include "gui_test_main.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "main_window_fixture.h"
+#include "page_blocker.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
 
@@ -35,19 +33,6 @@ QString gridText(TStringGrid *grid, int row)
 }
 
 constexpr int WindowedCount = 1500;
-
-// Fails every request of the view's page while blocking is on.
-class PageBlocker final : public QWebEngineUrlRequestInterceptor
-{
-public:
-    std::atomic<bool> blocking{true};
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (blocking)
-            info.block(true);
-    }
-};
 
 } // namespace
 

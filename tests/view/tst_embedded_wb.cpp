@@ -10,9 +10,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
-#include <QWebEngineUrlRequestInterceptor>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -20,6 +18,7 @@
 #include <signal.h>
 #endif
 
+#include "page_blocker.h"
 #include "platform/url_opener.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
@@ -66,19 +65,6 @@ QPoint elementCentreInWindow(TEmbeddedWB &view, const QString &selector)
         return {};
     return view.mapTo(view.window(), QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
 }
-
-// Fails every request of the page while blocking is on.
-class PageBlocker final : public QWebEngineUrlRequestInterceptor
-{
-public:
-    std::atomic<bool> blocking{true};
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (blocking)
-            info.block(true);
-    }
-};
 
 QString articlePage(const QString &article, const QString &headword = u"ДОМ"_s)
 {
