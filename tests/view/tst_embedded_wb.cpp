@@ -741,11 +741,13 @@ void tst_EmbeddedWB::renderProcessKilledEveryTime_givesUp()
         QCOMPARE(::kill(pid_t(killed), SIGKILL), 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !shown.last().first().toBool(), loadTimeoutMs);
-    // No further restart.
+    // No further restart: nothing is loaded again. (The engine may start a
+    // render process of its own for the dead page, so its id proves nothing.)
     const qsizetype reports = shown.size();
+    QSignalSpy loads(m_view->page(), &QWebEnginePage::loadStarted);
     QTest::qWait(1000);
     QCOMPARE(shown.size(), reports);
-    QVERIFY(m_view->page()->renderProcessPid() == 0 || m_view->page()->renderProcessPid() == killed);
+    QVERIFY(loads.isEmpty());
 
     // A new page brings the view back.
     QVERIFY(showAndWait(markedPage(u"снова"_s)));
