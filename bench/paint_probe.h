@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QStringList>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -24,21 +25,31 @@ namespace bench {
 // see it. Once the article's first bold text (the headword) changes and the
 // document is parsed, it waits for the next animation frame, lets that frame
 // be painted, and then reports through the title: "painted:<headword>:<n>".
+// When the document also holds an element with the id "bench-end" (a page's
+// last element), it reports "complete:<headword>:<n>" the same way.
 inline const char *paintProbeSource()
 {
     return R"JS((function () {
-  var last = null, n = 0;
+  var last = null, lastComplete = null, n = 0;
+  function report(kind, word) {
+    requestAnimationFrame(function () {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function () { document.title = kind + ':' + word + ':' + (++n); };
+      channel.port2.postMessage(0);
+    });
+  }
   function check() {
     if (document.readyState === 'loading') return;
     var b = document.querySelector('b');
     var word = b ? b.textContent : '';
-    if (word === last) return;
-    last = word;
-    requestAnimationFrame(function () {
-      var channel = new MessageChannel();
-      channel.port1.onmessage = function () { document.title = 'painted:' + word + ':' + (++n); };
-      channel.port2.postMessage(0);
-    });
+    if (word !== last) {
+      last = word;
+      report('painted', word);
+    }
+    if (word !== lastComplete && document.getElementById('bench-end')) {
+      lastComplete = word;
+      report('complete', word);
+    }
   }
   new MutationObserver(check).observe(document, {childList: true, subtree: true, characterData: true});
   document.addEventListener('DOMContentLoaded', check);
@@ -56,25 +67,43 @@ inline void installPaintProbe(QWebEnginePage *page)
     page->scripts().insert(script);
 }
 
-// Waits until the page reports that the article with this headword has been
-// painted. Returns false after timeoutMs.
-inline bool waitForPainted(QWebEnginePage *page, const QString &headword, int timeoutMs = 20'000)
+// Waits until the page's title starts with one of the prefixes. Returns
+// false after timeoutMs.
+inline bool waitForTitle(QWebEnginePage *page, const QStringList &prefixes, int timeoutMs = 20'000)
 {
-    const QString prefix = QStringLiteral("painted:") + headword + u':';
-    if (page->title().startsWith(prefix))
+    const auto matches = [&](const QString &title) {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const QString &prefix) { return title.startsWith(prefix); });
+    };
+    if (matches(page->title()))
         return true;
     QEventLoop loop;
-    bool painted = false;
+    bool seen = false;
     const auto connection = QObject::connect(page, &QWebEnginePage::titleChanged, &loop, [&](const QString &title) {
-        if (title.startsWith(prefix)) {
-            painted = true;
+        if (matches(title)) {
+            seen = true;
             loop.quit();
         }
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(connection);
-    return painted;
+    return seen;
+}
+
+// Waits until the page reports that the article with this headword has been
+// painted (its top, at least). Returns false after timeoutMs.
+inline bool waitForPainted(QWebEnginePage *page, const QString &headword, int timeoutMs = 20'000)
+{
+    const QString tail = headword + u':';
+    return waitForTitle(page, {QStringLiteral("painted:") + tail, QStringLiteral("complete:") + tail}, timeoutMs);
+}
+
+// Waits until the page reports that the whole article with this headword,
+// down to its element "bench-end", is in the document and painted.
+inline bool waitForComplete(QWebEnginePage *page, const QString &headword, int timeoutMs = 20'000)
+{
+    return waitForTitle(page, {QStringLiteral("complete:") + headword + u':'}, timeoutMs);
 }
 
 // Lets the event loop run for a while, as between a user's actions.

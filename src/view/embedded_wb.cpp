@@ -6,8 +6,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
@@ -27,6 +25,7 @@
 #include <utility>
 
 #include "platform/url_opener.h"
+#include "view/body_insertion_script.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,26 +44,6 @@ QHash<quint64, TEmbeddedWB *> &liveViews()
 quint64 serialOf(const QUrl &pageUrl)
 {
     return pageUrl.path().section(u'/', 1, 1).toULongLong();
-}
-
-// Puts the body markup into the document's body and shows it as a fresh
-// document would be shown: from the top, nothing selected. Runs in a world
-// of its own, so nothing an article defined can stand in its way. Answers
-// false when the document can't take it (gone, or still being parsed).
-const QString replaceBodyScript = u"(function (markup) {"
-                                  u"if (!document.body || document.readyState === 'loading') return false;"
-                                  u"document.body.innerHTML = markup;"
-                                  u"window.scrollTo(0, 0);"
-                                  u"var selection = window.getSelection();"
-                                  u"if (selection) selection.removeAllRanges();"
-                                  u"return true;"
-                                  u"})(%1)"_s;
-
-// The text as a JavaScript string literal.
-QString jsStringLiteral(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 // Elements whose content the parser reads raw: a head in which one of them is
@@ -244,7 +223,7 @@ bool TEmbeddedWB::replaceBody()
     const quint64 request = ++m_request;
     // A page that never answers gets a document of its own (onLoadStalled).
     m_watchdog->start();
-    page()->runJavaScript(replaceBodyScript.arg(jsStringLiteral(body)), QWebEngineScript::ApplicationWorld,
+    page()->runJavaScript(body_insertion::script(body), QWebEngineScript::ApplicationWorld,
                           [this, alive = std::weak_ptr<int>(m_alive), request](const QVariant &result) {
                               if (alive.lock())
                                   onBodyReplaced(request, result);

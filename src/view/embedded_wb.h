@@ -17,7 +17,8 @@ class QWebEngineUrlRequestJob;
 // A page is handed over as one text. Pages share their head (everything up
 // to and including <body>): once a document is on show, a page with the same
 // head only has its body put into that document, which the engine shows in
-// the next frame. A page with another head, or whose body holds markup that
+// the next frame (a long body by parts, its top first: body_insertion_script.h).
+// A page with another head, or whose body holds markup that
 // only a parser run over the whole page treats right (<script> above all),
 // gets a document of its own: served from memory through a scheme of ours,
 // so its size has no limit (setHtml stops at 2 MB), at a fresh address, so a
@@ -78,7 +79,9 @@ public:
     static bool isWithheldKey(const QKeyEvent &event);
 
 Q_SIGNALS:
-    // The page last requested has finished loading (ok) or failed (!ok).
+    // The page last requested has finished loading (ok) or failed (!ok). A
+    // long body put into the document on show counts as loaded once its top
+    // is in; the rest follows within the next frames.
     void pageShown(bool ok);
     // The page last requested could not be shown: its load failed, stalled
     // past its retries, or its renderer kept dying. The view keeps whatever

@@ -21,6 +21,7 @@
 #include "page_blocker.h"
 #include "platform/url_opener.h"
 #include "view/article_page.h"
+#include "view/body_insertion_script.h"
 #include "view/embedded_wb.h"
 
 using namespace Qt::StringLiterals;
@@ -66,6 +67,25 @@ QPoint elementCentreInWindow(TEmbeddedWB &view, const QString &selector)
     return view.mapTo(view.window(), QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
 }
 
+// An article too long to go into a document in one piece: paragraphs,
+// a table, a list and divisions nested deeper than one screen, text at every
+// level, a style and a comment, and after the article's division, at the
+// body's own level, a last element "tail".
+QString longNestedArticle(const QString &headword)
+{
+    QString article = headword + u", -а, м. <style>.n{color:#333}</style><!-- начало -->"_s;
+    for (int i = 0; i < 400; ++i)
+        article += u"<p class=\"n\">Значение %1: жилое здание, <i>разг.</i> дом родной.</p>"_s.arg(i);
+    article += u"<table><tr><td>строка</td><td>ячейка</td></tr>"_s;
+    for (int i = 0; i < 300; ++i)
+        article += u"<tr><td>%1</td><td>пример употребления слова</td></tr>"_s.arg(i);
+    article += u"</table>текст между<ul>"_s;
+    for (int i = 0; i < 300; ++i)
+        article += u"<li>пункт %1 <div>вложенный <div>глубже <b>%1</b></div> хвост</div></li>"_s.arg(i);
+    article += u"</ul></div><div id=\"tail\">конец статьи</div>"_s;
+    return article;
+}
+
 QString articlePage(const QString &article, const QString &headword = u"ДОМ"_s)
 {
     return composePage(article, headword, makePageHeader(), makePageFooter());
@@ -101,7 +121,11 @@ private Q_SLOTS:
     void backAction_keepsCurrentPage();
     void bodyReplacement_sameAsFreshPage_data();
     void bodyReplacement_sameAsFreshPage();
+    void bodyReplacement_scrollsToTopAndDropsSelection_data();
     void bodyReplacement_scrollsToTopAndDropsSelection();
+    void bodyReplacement_newerArticleStopsLongOne();
+    void jsStringLiteral_readsBackTheSameText_data();
+    void jsStringLiteral_readsBackTheSameText();
     void bodyReplacement_waitsForLoadInFlight();
     void freshPage_forScriptsAndDocumentTags_data();
     void freshPage_forScriptsAndDocumentTags();
@@ -331,6 +355,8 @@ void tst_EmbeddedWB::bodyReplacement_sameAsFreshPage_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("pod_cat") << u"ДОМ <span class=\"line\" onclick=\"pod_cat('m')\">Ещё</span>"
                                 u"<div id=\"m\" style=\"display:none\">скрыто</div>"_s;
+    QTest::newRow("long, put in by parts") << longNestedArticle(u"ДОМ"_s);
+    QTest::newRow("long, one huge paragraph") << u"ДОМ <p>"_s + u"слово "_s.repeated(40'000) + u"</p>"_s;
 }
 
 void tst_EmbeddedWB::bodyReplacement_sameAsFreshPage()
@@ -344,6 +370,10 @@ void tst_EmbeddedWB::bodyReplacement_sameAsFreshPage()
     const QUrl document = m_view->url();
     QVERIFY(showAndWait(page));
     QCOMPARE(m_view->url(), document);
+    // A long body may still be going in by parts.
+    const QString tailCount = u"String(document.querySelectorAll('#tail').length)"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(jsString(*m_view, tailCount), article.contains(u"tail"_s) ? u"1"_s : u"0"_s,
+                              loadTimeoutMs);
     const QString replacedText = jsString(*m_view, u"document.body.innerText"_s);
     const QString replacedHtml = jsString(*m_view, u"document.body.innerHTML"_s);
     const QString replacedHead = jsString(*m_view, u"document.head.innerHTML"_s);
@@ -357,22 +387,76 @@ void tst_EmbeddedWB::bodyReplacement_sameAsFreshPage()
     QVERIFY(!replacedText.contains(u"ПЕРВАЯ"_s));
 }
 
+void tst_EmbeddedWB::bodyReplacement_scrollsToTopAndDropsSelection_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::newRow("in one piece") << 300;
+    QTest::newRow("by parts") << 5000;
+}
+
 void tst_EmbeddedWB::bodyReplacement_scrollsToTopAndDropsSelection()
 {
+    QFETCH(int, paragraphs);
     QVERIFY(makeView());
-    const QString paragraphs = u"<p>Длинная статья, абзац за абзацем.</p>"_s.repeated(300);
-    QVERIFY(showAndWait(articlePage(u"ДОМ "_s + paragraphs + u"<p id=\"end\">конец</p>"_s)));
+    const QString body = u"<p>Длинная статья, абзац за абзацем.</p>"_s.repeated(paragraphs);
+    QVERIFY(showAndWait(articlePage(u"ДОМ "_s + body + u"<p id=\"end\">конец</p>"_s)));
     const QUrl document = m_view->url();
+    QTRY_COMPARE_WITH_TIMEOUT(jsString(*m_view, u"String(!!document.getElementById('end'))"_s), u"true"_s,
+                              loadTimeoutMs);
     evalJs(*m_view, u"document.getElementById('end').scrollIntoView()"_s);
     evalJs(*m_view, u"window.getSelection().selectAllChildren(document.getElementById('end'))"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_view->selectedText(), u"конец"_s, loadTimeoutMs);
     QVERIFY(jsString(*m_view, u"String(window.scrollY)"_s).toInt() > 100);
 
-    QVERIFY(showAndWait(articlePage(u"КОТ "_s + paragraphs, u"КОТ"_s)));
+    QVERIFY(showAndWait(articlePage(u"КОТ "_s + body, u"КОТ"_s)));
     QCOMPARE(m_view->url(), document);
     QCOMPARE(jsString(*m_view, u"String(window.scrollY)"_s), u"0"_s);
     QCOMPARE(jsString(*m_view, u"String(window.getSelection().rangeCount)"_s), u"0"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_view->selectedText(), QString(), loadTimeoutMs);
+}
+
+void tst_EmbeddedWB::bodyReplacement_newerArticleStopsLongOne()
+{
+    QVERIFY(makeView());
+    QVERIFY(showFirstArticle());
+    const QUrl document = m_view->url();
+    QSignalSpy shown(m_view, &TEmbeddedWB::pageShown);
+    m_view->showHtml(articlePage(longNestedArticle(u"ДОМ"_s)));
+    // The long article's top is in: its rest is still to come.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, loadTimeoutMs);
+    QVERIFY(showAndWait(articlePage(u"КОТ короткая"_s, u"КОТ"_s)));
+    QCOMPARE(m_view->url(), document);
+    QTest::qWait(1000);
+    QCOMPARE(jsString(*m_view, u"document.body.innerText"_s).trimmed(), u"КОТ короткая"_s);
+}
+
+void tst_EmbeddedWB::jsStringLiteral_readsBackTheSameText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("quotes and backslashes") << u"\"ДОМ\" \\n 'кавычки' \\"_s;
+    QTest::newRow("line ends and tabs") << u"a\nb\r\nc\td"_s;
+    QTest::newRow("control characters") << QString::fromUtf16(u"\u0000\u0001\u001f\u007f end");
+    QTest::newRow("javascript line separators") << QString::fromUtf16(u"a\u2028b\u2029c");
+    QTest::newRow("cyrillic and beyond the basic plane") << QString::fromUtf16(u"ёЁ ударе\u0301ние \U0001F600");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u"x"_s;
+    QTest::newRow("markup") << u"</script><!-- <b>ДОМ</b> -->"_s;
+}
+
+void tst_EmbeddedWB::jsStringLiteral_readsBackTheSameText()
+{
+    QFETCH(QString, text);
+    QVERIFY(makeView());
+    QVERIFY(m_view->primeEmptyPage());
+    // Read back as code units, so that nothing on the way back can mend them.
+    const QString units = jsString(
+        *m_view,
+        u"Array.prototype.map.call(%1, function (c) { return c.charCodeAt(0); }).join(',')"_s.arg(
+            body_insertion::jsStringLiteral(text)));
+    QStringList expected;
+    for (const QChar c : std::as_const(text))
+        expected << QString::number(c.unicode());
+    QCOMPARE(units, expected.join(u','));
 }
 
 void tst_EmbeddedWB::bodyReplacement_waitsForLoadInFlight()
