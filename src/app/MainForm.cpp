@@ -20,6 +20,7 @@
 #include "app/program_state.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
+#include "platform/background_work.h"
 #include "platform/error_report.h"
 #include "platform/keyboard_layout.h"
 #include "platform/mapped_file.h"
@@ -27,6 +28,7 @@
 #include "store/dictionary_set.h"
 #include "store/history_file.h"
 #include "store/open_set.h"
+#include "store/word_index_preload.h"
 #include "view/article_page.h"
 #include "view/embedded_wb.h"
 #include "view/selection_lookup.h"
@@ -80,6 +82,9 @@ TForm1::TForm1(QWidget *parent)
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
+    // Before the controls: creating the browser view starts the web engine.
+    m_wordIndexPreload = std::make_unique<WordIndexPreload>(
+        SetLocation{DefaultDictName, DefaultDictName}.wordIndexPath());
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(DesignCaption);
     setWindowIcon(programIcon());
@@ -343,9 +348,10 @@ void TForm1::FormShow()
     // nothing waits for it. The empty page carries the page header, so the
     // articles go into that document without a new one each.
     Emb->startEmptyPage(s.PageHeader);
-    // 10, 11
+    // 10, 11: the word index has been loading since the window was made; a
+    // wait for it lets the engine's work on this thread go on meanwhile.
     const SetLocation set{s.DictName, s.DictName};
-    loadWordIndex(set, *s.Words);
+    takeWordIndex(set, *s.Words);
     openArticleFile(set, s.Articles);
     // 12
     if (s.WindowedMode) {
@@ -361,6 +367,17 @@ void TForm1::FormShow()
     installDoubleClickHook();
     m_keyboardLayout->activate();
     s.StartupDone = true;
+}
+
+void TForm1::takeWordIndex(const SetLocation &set, WordIndex &words)
+{
+    const std::unique_ptr<WordIndexPreload> preload = std::move(m_wordIndexPreload);
+    if (!preload || preload->path() != set.wordIndexPath())
+        runBesideEventLoop([&] { loadWordIndex(set, words); });
+    else if (preload->isDone())
+        preload->takeInto(words);
+    else
+        runBesideEventLoop([&] { preload->takeInto(words); });
 }
 
 void TForm1::terminateApplication()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMouseEvent;
@@ -15,6 +16,9 @@ class PanelSplitter;
 class TComboBox;
 class TEmbeddedWB;
 class TStringGrid;
+class WordIndex;
+class WordIndexPreload;
+struct SetLocation;
 class RussianKeyboardLayout;
 class SelectionLookup;
 
@@ -110,6 +114,7 @@ private:
     void applyMinimumOuterSize();
     void runStartup();
     void loadHistory();
+    void takeWordIndex(const SetLocation &set, WordIndex &words);
     void saveHistory();
     void installDoubleClickHook();
     void lookUpFromArticle(const QString &text);
@@ -119,6 +124,9 @@ private:
     bool queryBoxIsActive() const;
     void terminateApplication();
 
+    // The word index of the default set, loading from the window's creation
+    // on, while the web engine starts; start-up takes it at its step.
+    std::unique_ptr<WordIndexPreload> m_wordIndexPreload;
     RussianKeyboardLayout *m_keyboardLayout = nullptr;
     int m_doubleClickHook = 0;
     int32_t m_rowBase = 0; // entry shown in row 0

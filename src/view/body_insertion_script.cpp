@@ -84,11 +84,8 @@ return true;
 
 const QString &scriptPrefix()
 {
-    static const QString prefix = QString::fromUtf16(scriptFunction)
-                                      .arg(wholeMarkupLimit)
-                                      .arg(firstPartText)
-                                      .arg(firstSliceText)
-                                  + u'(';
+    static const QString prefix
+        = QString::fromUtf16(scriptFunction).arg(wholeMarkupLimit).arg(firstPartText).arg(firstSliceText) + u'(';
     return prefix;
 }
 
