@@ -4,7 +4,9 @@
 //   - a row change to the new article painted;
 //   - a burst of three typed keys to the word list painted;
 //   - the memory (PSS) of the whole process tree, the engine's processes
-//     included, after 50 row changes.
+//     included, after 50 row changes;
+//   - for comparison, process start to a one-line page painted in a bare
+//     web view: what the engine alone takes to start here.
 // An article counts as painted when the page itself reports it from an
 // animation frame (paint_probe.h). The event loop makes Google Benchmark's
 // harness a poor fit here, so this program times and prints by itself.
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +150,22 @@ void measureTypedBursts(const char *mode, TForm1 &form)
     bench::printSamples(qPrintable(QString::fromLatin1(mode) + u" 3 typed keys -> list painted"_s), ms);
 }
 
+// The floor under the start-up figure: a bare web view, no dictionary, that
+// prints PAINTED once a one-line page is painted.
+int bareEngineMain(QApplication &app)
+{
+    QWebEngineView view;
+    view.resize(800, 600);
+    bench::installPaintProbe(view.page());
+    view.setHtml(u"<html><body><b>"_s + firstHeadword + u"</b> статья</body></html>"_s);
+    view.show();
+    if (!bench::waitForPainted(view.page(), firstHeadword))
+        return 1;
+    std::printf("%s\n", paintedLine);
+    std::fflush(stdout);
+    return app.exec();
+}
+
 // One run of the program in `dir`: prints PAINTED once the first article is
 // painted; with `full`, goes on with the other figures.
 int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool full)
@@ -157,6 +176,8 @@ int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool
 #endif
     TEmbeddedWB::registerUrlScheme();
     QApplication app(argc, argv);
+    if (qstrcmp(mode, "bare") == 0)
+        return bareEngineMain(app);
     QDir::setCurrent(dir);
 
     int result = 0;
@@ -244,6 +265,15 @@ int main(int argc, char *argv[])
     writeSet(full.path(), entries, false);
     writeSet(windowed.path(), entries, true);
     std::printf("sets of %d entries written in %lld ms\n", entries, static_cast<long long>(timer.elapsed()));
+
+    std::vector<double> bare;
+    runChild(QString(), u"bare"_s, false); // warms the file cache
+    for (int i = 0; i < runs; ++i) {
+        const double painted = runChild(QString(), u"bare"_s, false);
+        if (painted >= 0)
+            bare.push_back(painted);
+    }
+    bench::printSamples("bare web view: process start -> one line painted", bare);
 
     for (const auto &[mode, dir] : {std::pair{u"full"_s, full.path()}, std::pair{u"windowed"_s, windowed.path()}}) {
         runChild(dir, mode, false); // warms the file cache
