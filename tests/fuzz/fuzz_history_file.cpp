@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "fuzz_support.h"
+#include "store/best_fit_1251.h"
 #include "store/history_file.h"
 #include "store/text_decoding.h"
 
@@ -35,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList items = loadHistoryFile(readPath);
         saveHistoryFile(writePath, items);
         const QStringList again = loadHistoryFile(writePath);
-        // Items are written in Windows-1251 without a mark: a first item whose
-        // letters make a mark (яю, п»ї) reads back otherwise.
+        // Items are written in Windows-1251 without a mark, each character
+        // that has no place there by its nearest fit; a history whose bytes
+        // would begin like a mark is written in UTF-8 with its mark instead.
         QByteArray written;
         {
             QFile file(writePath);
@@ -48,8 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!startsWithMark) {
             fuzz::check(again.size() == items.size(), "as many items after writing back");
             for (qsizetype k = 0; k < items.size(); ++k)
-                fuzz::check(again[k] == decodeText("-" + encodeAnsi(items[k])).sliced(1),
+                fuzz::check(again[k] == decodeText("-" + encodeAnsi(bestFit1251(items[k]))).sliced(1),
                             "each item as Windows-1251 holds it");
+        } else if (written.startsWith("\xEF\xBB\xBF")) {
+            fuzz::check(again.size() == items.size(), "as many items after writing back in UTF-8");
+            for (qsizetype k = 0; k < items.size(); ++k)
+                fuzz::check(again[k] == QString::fromUtf8(items[k].toUtf8()), "each item as UTF-8 holds it");
         }
     });
 }
