@@ -373,7 +373,7 @@ void TForm1::takeWordIndex(const SetLocation &set, WordIndex &words)
 {
     const std::unique_ptr<WordIndexPreload> preload = std::move(m_wordIndexPreload);
     if (!preload || preload->path() != set.wordIndexPath())
-        runBesideEventLoop([&] { loadWordIndex(set, words); });
+        loadWordIndex(set, words);
     else if (preload->isDone())
         preload->takeInto(words);
     else

@@ -6,9 +6,9 @@ namespace body_insertion {
 
 namespace {
 
-// %1 whole-markup limit, %2 first part, %3 first slice. The
-// state lives on the window of the script's own world, so nothing an article
-// defines can reach or replace it.
+// %1 whole-markup limit, %2 first part, %3 first slice. The state lives on
+// the window of the script's own world, so nothing an article defines can
+// reach or replace it.
 const char16_t scriptFunction[] = uR"JS((function (markup) {
 if (!document.body || document.readyState === 'loading') return false;
 var state = window.glossaBodyInsertion || (window.glossaBodyInsertion = {generation: 0});
