@@ -1,95 +1,75 @@
 #include "view/body_insertion_script.h"
 
+#include <QFile>
+
+#include <array>
+
 using namespace Qt::StringLiterals;
+
+// The resource lives in a static library: the linker keeps it only when
+// something registers it by name.
+static void registerViewScripts()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(view_scripts);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 namespace body_insertion {
 
 namespace {
 
-// %1 whole-markup limit, %2 first part, %3 first slice. The state lives on
-// the window of the script's own world, so nothing an article defines can
-// reach or replace it.
-const char16_t scriptFunction[] = uR"JS((function (markup) {
-if (!document.body || document.readyState === 'loading') return false;
-var state = window.glossaBodyInsertion || (window.glossaBodyInsertion = {generation: 0});
-var generation = ++state.generation;
-var body = document.body;
-
-// Moves nodes from the top source of pending to its target until about
-// budget characters of text have gone. A node too large for what is left is
-// entered: a shallow copy goes in, and its children follow into the copy.
-function move(pending, budget) {
-  while (pending.length && budget > 0) {
-    var top = pending[pending.length - 1];
-    var child = top[0].firstChild;
-    if (!child) {
-      pending.pop();
-      if (pending.length) top[0].remove();
-      continue;
-    }
-    var size = (child.textContent || '').length + 1;
-    if (size > budget && child.nodeType === Node.ELEMENT_NODE && child.firstChild) {
-      var copy = child.cloneNode(false);
-      top[1].appendChild(copy);
-      pending.push([child, copy]);
-      continue;
-    }
-    top[1].appendChild(child);
-    budget -= size;
-  }
-}
-
-// One slice a turn of the page's event loop, laid out within that turn; each
-// slice twice the one before, so that the turns stay short while a newer
-// article may still come soon, and the layouts of the whole add up to little
-// more than one layout of the whole.
-function moveRest(pending) {
-  var started = false;
-  var budget = %3;
-  var channel = new MessageChannel();
-  channel.port1.onmessage = function () {
-    if (state.generation !== generation) return;
-    move(pending, budget);
-    void body.offsetHeight;
-    budget *= 2;
-    if (pending.length) channel.port2.postMessage(0);
-  };
-  function start() {
-    if (started) return;
-    started = true;
-    channel.port2.postMessage(0);
-  }
-  // After the frame that paints the first part; a hidden page gets no
-  // frames, so a timer starts it there.
-  requestAnimationFrame(start);
-  setTimeout(start, 100);
-}
-
-if (markup.length <= %1) {
-  body.innerHTML = markup;
-} else {
-  // Parsed as the document's body parses it, but off the document.
-  var parsed = document.createElement('body');
-  parsed.innerHTML = markup;
-  body.textContent = '';
-  var pending = [[parsed, body]];
-  move(pending, %2);
-  if (pending.length) moveRest(pending);
-}
-window.scrollTo(0, 0);
-var selection = window.getSelection();
-if (selection) selection.removeAllRanges();
-return true;
-}))JS";
-
-const QString &scriptPrefix()
+QString readScript()
 {
-    static const QString prefix
-        = QString::fromUtf16(scriptFunction).arg(wholeMarkupLimit).arg(firstPartText).arg(firstSliceText) + u'(';
-    return prefix;
+    registerViewScripts();
+    QFile file(u":/view/body_insertion.js"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Built in; without it every page gets a document of its own.
+        qWarning("body_insertion: the script resource is missing");
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
 }
+
+// The letter after the backslash of the characters written as one, else 0.
+// Other control characters and the two separators that end a line in
+// JavaScript source are written as \uXXXX; everything else as is, lone
+// surrogates included.
+constexpr std::array<char, 0x60> shortEscapes = [] {
+    std::array<char, 0x60> escapes{};
+    escapes[u'"'] = '"';
+    escapes[u'\\'] = '\\';
+    escapes[u'\n'] = 'n';
+    escapes[u'\r'] = 'r';
+    escapes[u'\t'] = 't';
+    return escapes;
+}();
 
 } // namespace
+
+QWebEngineScript pageScript()
+{
+    static const QString source = readScript();
+    QWebEngineScript script;
+    script.setName(u"glossa-body-insertion"_s);
+    script.setSourceCode(source);
+    // Defined before anything of the document, so it is there for every
+    // article that the document may take.
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+QString call(QStringView markup)
+{
+    // Answers false, not an error, in a document the page script never reached.
+    static const QString head = u"typeof glossaInsertBody === 'function' && glossaInsertBody("_s;
+    static const QString limits = u", %1, %2, %3)"_s.arg(wholeMarkupLimit).arg(firstPartText).arg(firstSliceText);
+    return head + jsStringLiteral(markup) + limits;
+}
 
 QString jsStringLiteral(QStringView text)
 {
@@ -98,39 +78,17 @@ QString jsStringLiteral(QStringView text)
     literal += u'"';
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        switch (u) {
-        case u'"':
-            literal += u"\\\""_s;
-            break;
-        case u'\\':
-            literal += u"\\\\"_s;
-            break;
-        case u'\n':
-            literal += u"\\n"_s;
-            break;
-        case u'\r':
-            literal += u"\\r"_s;
-            break;
-        case u'\t':
-            literal += u"\\t"_s;
-            break;
-        default:
-            // Other control characters, and the two separators that end a
-            // line in JavaScript source, as escapes; everything else as is,
-            // lone surrogates included.
-            if (u < 0x20 || u == 0x2028 || u == 0x2029)
-                literal += u"\\u%1"_s.arg(u, 4, 16, QLatin1Char('0'));
-            else
-                literal += c;
+        if (u < shortEscapes.size() && shortEscapes[u]) {
+            literal += u'\\';
+            literal += QLatin1Char(shortEscapes[u]);
+        } else if (u < 0x20 || u == 0x2028 || u == 0x2029) {
+            literal += u"\\u%1"_s.arg(u, 4, 16, QLatin1Char('0'));
+        } else {
+            literal += c;
         }
     }
     literal += u'"';
     return literal;
-}
-
-QString script(QStringView markup)
-{
-    return scriptPrefix() + jsStringLiteral(markup) + u')';
 }
 
 } // namespace body_insertion

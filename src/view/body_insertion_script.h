@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringView>
+#include <QWebEngineScript>
 
-// The script that puts an article's body markup into the document on show.
+// The script that puts an article's body markup into the document on show
+// (body_insertion.js, a resource of the view).
 //
 // A body of ordinary size goes in whole, as one innerHTML. A long one is
 // parsed off the document first and goes in by parts: the part that fills
@@ -20,13 +22,22 @@ constexpr int wholeMarkupLimit = 65'536;
 constexpr int firstPartText = 16'384;
 constexpr int firstSliceText = 16'384;
 
-// The text as a JavaScript string literal, quotes included.
-QString jsStringLiteral(QStringView text);
+// The view's own world: the insertion script lives there and each call runs
+// there, out of reach of anything an article defines.
+constexpr quint32 world = QWebEngineScript::ApplicationWorld;
 
-// The script for one body. Run in a world of the view's own, it answers
-// true once the body's first part is in, the view is at the top and nothing
-// is selected; false when the document can't take it (gone, or still being
-// parsed). A later run stops what is left of an earlier body.
-QString script(QStringView markup);
+// The script that defines the insertion function in every document of a
+// page, before the document's own content; insert it once per page.
+QWebEngineScript pageScript();
+
+// The call for one body, to run in world. It answers true once the body's
+// first part is in, the view is at the top and nothing is selected; false
+// when the document can't take it (gone, still being parsed, or without the
+// page script). A later call stops what is left of an earlier body.
+QString call(QStringView markup);
+
+// The text as a JavaScript string literal, quotes included.
+//   ДОМ "a"\n -> "ДОМ \"a\"\\n"
+QString jsStringLiteral(QStringView text);
 
 } // namespace body_insertion
