@@ -28,16 +28,13 @@
 
 #include "app/MainForm.h"
 #include "app/program_state.h"
+#include "app/web_engine_process.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "paint_probe.h"
 #include "platform/error_report.h"
 #include "store/set_writer.h"
 #include "view/embedded_wb.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -170,11 +167,7 @@ int bareEngineMain(QApplication &app)
 // painted; with `full`, goes on with the other figures.
 int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool full)
 {
-#ifndef _WIN32
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-    TEmbeddedWB::registerUrlScheme();
+    prepareWebEngineProcess();
     QApplication app(argc, argv);
     if (qstrcmp(mode, "bare") == 0)
         return bareEngineMain(app);

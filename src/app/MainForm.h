@@ -107,12 +107,12 @@ protected:
 
 private:
     void createControls();
+    void connectHandlers();
     void layoutBasePanel();
     void layoutLeftPanel();
     void layoutSplitter();
     void layoutRightPanel();
     void applyMinimumOuterSize();
-    void runStartup();
     void loadHistory();
     void takeWordIndex(const SetLocation &set, WordIndex &words);
     void saveHistory();

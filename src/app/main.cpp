@@ -4,35 +4,27 @@
 #include "app/icons.h"
 #include "app/program_state.h"
 #include "app/viewer_options.h"
+#include "app/web_engine_process.h"
 #include "app/word_forms_choice.h"
 #include "platform/command_line.h"
 #include "platform/termination_signal.h"
 #include "view/WbPopup.h"
-#include "view/embedded_wb.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 int main(int argc, char *argv[])
 {
     // Before the application object: --help must answer without a display.
+    ViewerOptions options;
     {
         ConsoleStreams console;
-        const ViewerOptions options = parseViewerOptions(argumentsOf(argc, argv), console.out, console.err);
+        options = parseViewerOptions(argumentsOf(argc, argv), console.out, console.err);
         if (options.exitStatus)
             return *options.exitStatus;
     }
-#ifndef _WIN32
-    // The web engine refuses to start as root with its sandbox on.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-    TEmbeddedWB::registerUrlScheme();
+    prepareWebEngineProcess();
     QApplication app(argc, argv);
     app.setWindowIcon(programIcon());
     installRightButtonFilter();
-    applyWordFormsChoice(app.arguments());
+    applyWordFormsChoice(options);
 
     int result = 0;
     {

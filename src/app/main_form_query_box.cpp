@@ -1,4 +1,4 @@
-// The search and the query box's handlers, and the look-up history.
+// The search and the query box's handlers.
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -58,25 +58,4 @@ bool TForm1::queryBoxIsActive() const
     if (active == ComboBox1->lineEdit())
         active = ComboBox1;
     return active && active->objectName() == QLatin1String("ComboBox1");
-}
-
-void TForm1::PushHistory()
-{
-    const QString headword = programState().CurrentHeadword;
-    if (ComboBox1->count() == 0) {
-        ComboBox1->insertListItem(0, headword);
-        return;
-    }
-    ComboBox1->insertListItem(0, headword);
-    for (int i = 1; i < ComboBox1->count(); ++i) {
-        if (QString::compare(ComboBox1->itemText(i), headword, Qt::CaseInsensitive) == 0) {
-            ComboBox1->setCurrentIndex(0);
-            ComboBox1->setText(ComboBox1->itemText(0));
-            ComboBox1->removeListItem(i);
-            ComboBox1->putCaretAtEnd();
-            return;
-        }
-    }
-    if (ComboBox1->count() > TComboBox::historyLimit)
-        ComboBox1->removeListItem(TComboBox::historyLimit);
 }

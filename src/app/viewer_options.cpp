@@ -10,10 +10,13 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
                      u"Explanatory dictionary of Russian. The dictionary set is the folder \"glossa\" "
                      u"of the working directory; the history is kept in its folder \"CFiles\"."_s,
                      QString());
-    // Read again by the word-forms choice, which also weighs the settings file.
-    line.parser().addOption(QCommandLineOption(
-        u"word-forms"_s, u"Where no headword begins with a one-word query, find its dictionary form (Hunspell)."_s));
+    const QCommandLineOption wordForms(
+        u"word-forms"_s, u"Where no headword begins with a one-word query, find its dictionary form (Hunspell)."_s);
+    line.parser().addOption(wordForms);
+
     ViewerOptions options;
     options.exitStatus = line.parse(arguments, out, err, 0, 0);
+    if (!options.exitStatus)
+        options.wordForms = line.parser().isSet(wordForms);
     return options;
 }

@@ -12,6 +12,9 @@ struct ViewerOptions
 {
     // Set when the program ends without a window (help, version, bad usage).
     std::optional<int> exitStatus;
+    // --word-forms: a one-word query that no headword begins with finds its
+    // dictionary form.
+    bool wordForms = false;
 };
 
 // --help and --version answer on `out`; anything else is a usage error on

@@ -4,14 +4,14 @@
 #include <QSettings>
 
 #include "app/program_state.h"
+#include "app/viewer_options.h"
 #include "lookup/word_form_analyser.h"
 
 using namespace Qt::StringLiterals;
 
-bool wordFormsChosen(const QStringList &arguments, const QString &settingsPath)
+bool wordFormsChosen(const ViewerOptions &options, const QString &settingsPath)
 {
-    // The first argument is the program.
-    if (arguments.mid(1).contains(u"--word-forms"_s))
+    if (options.wordForms)
         return true;
     if (!QFileInfo(settingsPath).isFile())
         return false;
@@ -22,8 +22,8 @@ bool wordFormsChosen(const QStringList &arguments, const QString &settingsPath)
     return value == u"1"_s || value.compare(u"true"_s, Qt::CaseInsensitive) == 0;
 }
 
-void applyWordFormsChoice(const QStringList &arguments)
+void applyWordFormsChoice(const ViewerOptions &options)
 {
-    if (wordFormsChosen(arguments))
+    if (wordFormsChosen(options))
         programState().WordForms = std::make_unique<WordFormAnalyser>();
 }

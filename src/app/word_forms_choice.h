@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+struct ViewerOptions;
 
 // Word forms are the user's choice, off unless asked for: by "--word-forms"
 // on the command line, or by WordForms=1 in the [Lookup] group of the
@@ -9,8 +10,8 @@
 // read, never written.
 inline const QString WordFormsSettingsPath = QStringLiteral("CFiles/glossa.ini");
 
-bool wordFormsChosen(const QStringList &arguments, const QString &settingsPath = WordFormsSettingsPath);
+bool wordFormsChosen(const ViewerOptions &options, const QString &settingsPath = WordFormsSettingsPath);
 
 // Gives the program state its analyser when the user chose word forms; the
 // analyser loads nothing until a search needs it.
-void applyWordFormsChoice(const QStringList &arguments);
+void applyWordFormsChoice(const ViewerOptions &options);

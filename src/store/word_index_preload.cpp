@@ -1,27 +1,39 @@
 #include "store/word_index_preload.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 
 #include <utility>
 
-WordIndexPreload::WordIndexPreload(const QString &path)
+WordIndexPreload::WordIndexPreload(const QString &path, Load load)
     : m_path(path)
     , m_stamp(stampOf(path))
+    , m_load(std::move(load))
 {
-    m_thread = std::thread([this] {
+    m_thread.reset(QThread::create([this] {
         try {
-            m_words.loadFromFile(m_path);
+            m_load(m_words, m_path);
         } catch (...) {
             m_failure = std::current_exception();
         }
-        m_done.store(true, std::memory_order_release);
-    });
+    }));
+    m_thread->start();
+    // A thread the system refused is neither running nor finished, and would
+    // never send its finished signal.
+    if (!m_thread->isRunning() && !m_thread->isFinished())
+        m_thread.reset();
 }
 
 WordIndexPreload::~WordIndexPreload()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->wait();
+}
+
+bool WordIndexPreload::isDone() const
+{
+    return !m_thread || m_thread->isFinished();
 }
 
 WordIndexPreload::Stamp WordIndexPreload::stampOf(const QString &path)
@@ -32,12 +44,31 @@ WordIndexPreload::Stamp WordIndexPreload::stampOf(const QString &path)
     return {true, info.size(), info.lastModified()};
 }
 
+void WordIndexPreload::loadFile(WordIndex &words, const QString &path)
+{
+    words.loadFromFile(path);
+}
+
+void WordIndexPreload::waitForLoad()
+{
+    if (!m_thread)
+        return;
+    QEventLoop loop;
+    // Connected before the check: a thread not finished by then sends its
+    // signal later, queued to this thread, and the signal quits the loop.
+    QObject::connect(m_thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    if (!m_thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // At once after the signal; where no application object runs the loop,
+    // this is the wait.
+    m_thread->wait();
+}
+
 void WordIndexPreload::takeInto(WordIndex &words)
 {
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_taken || stampOf(m_path) != m_stamp) {
-        words.loadFromFile(m_path);
+    waitForLoad();
+    if (!m_thread || m_taken || stampOf(m_path) != m_stamp) {
+        m_load(words, m_path);
         return;
     }
     m_taken = true;

@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 
 #include "app/program_state.h"
+#include "app/viewer_options.h"
 #include "app/word_forms_choice.h"
 #include "gui_test_main.h"
 #include "lookup/query_box.h"
@@ -29,6 +30,14 @@ const QStringList Words = {u"АБАЖУР"_s, u"ДОМ"_s, u"ДОМАШНИЙ"_s
 QString articleOf(const QString &headword)
 {
     return headword + u" — статья "_s + QString::number(Words.indexOf(headword));
+}
+
+// The command line after the program's name, parsed as the program does.
+ViewerOptions optionsOf(const QStringList &arguments)
+{
+    QString output;
+    QTextStream out(&output);
+    return parseViewerOptions(arguments, out, out);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -58,7 +67,7 @@ TForm1 *startWithChoice(MainWindowFixture &fixture, const QStringList &arguments
     TForm1 *form = fixture.start();
     if (!fixture.waitForArticle(articleOf(u"АБАЖУР"_s)))
         return nullptr;
-    applyWordFormsChoice(arguments);
+    applyWordFormsChoice(optionsOf(arguments));
     return form;
 }
 
@@ -69,6 +78,8 @@ class tst_WordForms : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void commandLine_data();
+    void commandLine();
     void wordFormsChosen_data();
     void wordFormsChosen();
     void settingsFile_isNeverWritten();
@@ -80,17 +91,41 @@ private Q_SLOTS:
     void missingAnalyser_nothingMoves();
 };
 
+void tst_WordForms::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus"); // -1: the window opens
+    QTest::addColumn<bool>("wordForms");
+
+    QTest::newRow("nothing") << QStringList() << -1 << false;
+    QTest::newRow("--word-forms") << QStringList{u"--word-forms"_s} << -1 << true;
+    QTest::newRow("twice") << QStringList{u"--word-forms"_s, u"--word-forms"_s} << -1 << true;
+    QTest::newRow("one dash: letters, unknown") << QStringList{u"-word-forms"_s} << 2 << false;
+    QTest::newRow("after --: an argument") << QStringList{u"--"_s, u"--word-forms"_s} << 2 << false;
+    QTest::newRow("with an argument") << QStringList{u"--word-forms"_s, u"folder"_s} << 2 << false;
+    QTest::newRow("with --help") << QStringList{u"--word-forms"_s, u"--help"_s} << 0 << false;
+}
+
+void tst_WordForms::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(bool, wordForms);
+    const ViewerOptions options = optionsOf(arguments);
+    QCOMPARE(options.exitStatus.value_or(-1), exitStatus);
+    QCOMPARE(options.wordForms, wordForms);
+}
+
 void tst_WordForms::wordFormsChosen_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("settings"); // empty: no file
     QTest::addColumn<bool>("chosen");
 
-    const QStringList plain{u"glossa"_s};
-    const QStringList option{u"glossa"_s, u"--word-forms"_s};
+    const QStringList plain;
+    const QStringList option{u"--word-forms"_s};
     QTest::newRow("nothing: off") << plain << QByteArray() << false;
     QTest::newRow("command line") << option << QByteArray() << true;
-    QTest::newRow("program name is no option") << QStringList{u"--word-forms"_s} << QByteArray() << false;
     QTest::newRow("settings file") << plain << QByteArray("[Lookup]\nWordForms=1\n") << true;
     QTest::newRow("settings file, true") << plain << QByteArray("[Lookup]\r\nWordForms=true\r\n") << true;
     QTest::newRow("settings file, 0") << plain << QByteArray("[Lookup]\nWordForms=0\n") << false;
@@ -111,33 +146,33 @@ void tst_WordForms::wordFormsChosen()
     const QString path = dir.filePath(u"CFiles/glossa.ini"_s);
     if (!settings.isEmpty())
         QVERIFY(writeFile(path, settings));
-    QCOMPARE(::wordFormsChosen(arguments, path), chosen);
+    QCOMPARE(::wordFormsChosen(optionsOf(arguments), path), chosen);
 }
 
 void tst_WordForms::settingsFile_isNeverWritten()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"CFiles/glossa.ini"_s);
-    QVERIFY(!::wordFormsChosen({u"glossa"_s}, missing));
+    QVERIFY(!::wordFormsChosen(ViewerOptions(), missing));
     QVERIFY(!QFileInfo::exists(missing));
 
     const QByteArray text("; the user's own notes\n[Lookup]\nWordForms = 1\n");
     const QString present = dir.filePath(u"glossa.ini"_s);
     QVERIFY(writeFile(present, text));
-    QVERIFY(::wordFormsChosen({u"glossa"_s}, present));
+    QVERIFY(::wordFormsChosen(ViewerOptions(), present));
     QFile file(present);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), text);
 
     // A folder where the file should be cannot be read: off.
     QVERIFY(QDir().mkpath(dir.filePath(u"folder.ini"_s)));
-    QVERIFY(!::wordFormsChosen({u"glossa"_s}, dir.filePath(u"folder.ini"_s)));
+    QVERIFY(!::wordFormsChosen(ViewerOptions(), dir.filePath(u"folder.ini"_s)));
 }
 
 void tst_WordForms::offByDefault_inflectedFormMovesNothing()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {u"glossa"_s});
+    TForm1 *form = startWithChoice(fixture, {});
     QVERIFY(form);
     QVERIFY(!programState().WordForms);
     QSignalSpy handled(form, &TForm1::selectCellRan);
@@ -164,7 +199,7 @@ void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword()
     QFETCH(bool, windowed);
     MainWindowFixture fixture;
     QVERIFY(writeFile(fixture.path(WordFormsSettingsPath), "[Lookup]\nWordForms=1\n"));
-    TForm1 *form = startWithChoice(fixture, {u"glossa"_s}, windowed);
+    TForm1 *form = startWithChoice(fixture, {}, windowed);
     QVERIFY(form);
     QVERIFY(programState().WordForms);
 
@@ -190,7 +225,7 @@ void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword()
 void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {u"glossa"_s, u"--word-forms"_s});
+    TForm1 *form = startWithChoice(fixture, {u"--word-forms"_s});
     QVERIFY(form);
     QVERIFY(programState().WordForms);
 
@@ -218,7 +253,7 @@ void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
 void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {u"glossa"_s, u"--word-forms"_s});
+    TForm1 *form = startWithChoice(fixture, {u"--word-forms"_s});
     QVERIFY(form);
 
     // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it.
@@ -231,7 +266,7 @@ void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
 void tst_WordForms::missingAnalyser_nothingMoves()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {u"glossa"_s});
+    TForm1 *form = startWithChoice(fixture, {});
     QVERIFY(form);
     WordFormSources sources;
     sources.dictionaryFolder = fixture.path(u"no-dictionaries"_s);

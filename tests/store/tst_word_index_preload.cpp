@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <optional>
 
 #include "platform/errors.h"
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void failure_raisedAtTakeAsLoadingRaisesIt();
     void secondTake_loadsAnew();
     void destroyedUntaken_waitsForTheLoad();
+    void waitingTake_handlesThisThreadsEvents();
 };
 
 void tst_WordIndexPreload::takeInto_givesWhatLoadingGives()
@@ -170,6 +174,28 @@ void tst_WordIndexPreload::destroyedUntaken_waitsForTheLoad()
     QVERIFY(writeFile(path, indexBytes(lines)));
     for (int i = 0; i < 3; ++i)
         WordIndexPreload preload(path);
+}
+
+void tst_WordIndexPreload::waitingTake_handlesThisThreadsEvents()
+{
+    // The load, on its own thread, ends once a timer of this thread has
+    // fired: takeInto() returns with the index only if this thread's events
+    // are handled while it waits (or after ten seconds, and the test fails).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"glossa.ogl"_s);
+    QVERIFY(writeFile(path, indexBytes({u"ДОМ\u20305"_s})));
+    std::atomic<bool> fired = false;
+    WordIndexPreload preload(path, [&fired](WordIndex &words, const QString &file) {
+        for (int i = 0; i < 2000 && !fired; ++i)
+            QThread::msleep(5);
+        words.loadFromFile(file);
+    });
+    QTimer::singleShot(20, this, [&fired] { fired = true; });
+
+    WordIndex words;
+    preload.takeInto(words);
+    QVERIFY(fired);
+    QCOMPARE(namesOf(words), QStringList{u"ДОМ"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_WordIndexPreload)

@@ -1,0 +1,18 @@
+#include "app/web_engine_process.h"
+
+#include <QByteArray>
+
+#include "view/embedded_wb.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+void prepareWebEngineProcess()
+{
+#ifndef _WIN32
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    TEmbeddedWB::registerUrlScheme();
+}
