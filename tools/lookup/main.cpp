@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "formats/html_markup.h"
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
 #include "lookup/word_form_search.h"
 #include "platform/command_line.h"
 #include "store/dictionary_set.h"
+#include "store/html_markup.h"
 #include "store/open_set.h"
 #include "view/article_page.h"
 
