@@ -42,6 +42,8 @@ QString snippetHtml(const FullTextHit &hit)
     QString html;
     qsizetype at = 0;
     for (const TextRange &mark : hit.marks) {
+        if (mark.start < at || mark.length <= 0 || mark.start + mark.length > hit.snippet.size())
+            continue;
         appendEscaped(html, QStringView(hit.snippet).sliced(at, mark.start - at));
         html += u"<b>";
         appendEscaped(html, QStringView(hit.snippet).sliced(mark.start, mark.length));

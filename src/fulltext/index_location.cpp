@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "full_text_index.h"
 #include "index_manifest.h"
@@ -23,9 +24,8 @@ QString indexPathInCache(const SetLocation &set)
     const QFileInfo folder(set.folder);
     const QString canonical = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath()
                                                                    : folder.canonicalFilePath();
-    const QByteArray key = QCryptographicHash::hash((canonical + u'\n' + set.base).toUtf8(), QCryptographicHash::Sha1)
-                               .toHex()
-                               .left(16);
+    const QByteArray key
+        = QCryptographicHash::hash((canonical + u'\n' + set.base).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return QDir(cache).filePath(u"glossa/"_s + QString::fromLatin1(key) + u'/' + set.base
                                 + QString::fromLatin1(IndexExtension));
@@ -38,9 +38,9 @@ IndexAvailability checkFullTextIndex(const QString &indexPath, const SetLocation
     try {
         const FullTextIndex index(indexPath);
         if (!index.isBuiltFrom(fingerprintSet(set)))
-            return {IndexState::Stale, indexPath,
-                    u"The full-text index \"%1\" was built from another state of the set"_s.arg(
-                        displayPath(indexPath))};
+            return {
+                IndexState::Stale, indexPath,
+                u"The full-text index \"%1\" was built from another state of the set"_s.arg(displayPath(indexPath))};
         return {IndexState::Usable, indexPath, {}};
     } catch (const EIndexDamaged &e) {
         return {IndexState::Damaged, indexPath, e.message()};
@@ -62,4 +62,17 @@ IndexAvailability findFullTextIndex(const SetLocation &set)
             return beside;
     }
     return {IndexState::Missing, {}, {}};
+}
+
+bool folderTakesNewFiles(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(u".glossa-write-probe-XXXXXX"_s));
+    return probe.open();
+}
+
+QString indexBuildPath(const SetLocation &set, bool cacheWanted)
+{
+    if (!cacheWanted && folderTakesNewFiles(set.folder))
+        return indexPathBesideSet(set);
+    return indexPathInCache(set);
 }

@@ -36,3 +36,10 @@ IndexAvailability findFullTextIndex(const SetLocation &set);
 
 // Checks one index file against the set.
 IndexAvailability checkFullTextIndex(const QString &indexPath, const SetLocation &set);
+
+// Where a tool builds: beside the set, unless `cacheWanted` or the set's
+// folder takes no new file (read-only), then in the cache.
+QString indexBuildPath(const SetLocation &set, bool cacheWanted);
+
+// Whether a new file can be made in a folder, by making one.
+bool folderTakesNewFiles(const QString &folder);

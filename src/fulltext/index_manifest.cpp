@@ -73,7 +73,8 @@ IndexManifest readManifest(SqliteDatabase &db)
     {
         // The tables must be exactly the ones this program makes: a file
         // with other definitions under the same names is not read.
-        SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name IN ('articles', 'manifest') ORDER BY name");
+        SqliteStatement schema(db,
+                               "SELECT sql FROM sqlite_schema WHERE name IN ('articles', 'manifest') ORDER BY name");
         const bool articles = schema.step() && schema.text(0) == QString::fromUtf8(ArticlesTableSql);
         const bool manifest = articles && schema.step() && schema.text(0) == QString::fromUtf8(ManifestTableSql);
         if (!manifest || schema.step())

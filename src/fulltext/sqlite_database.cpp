@@ -13,8 +13,8 @@ namespace {
 bool isDamage(int rc)
 {
     const int primary = rc & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT
-        || primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA
+        || primary == SQLITE_MISMATCH;
 }
 
 } // namespace

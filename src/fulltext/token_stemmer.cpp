@@ -94,8 +94,8 @@ std::string TokenStemmer::computeStem(const std::string &folded)
     case Script::Other:
         return folded;
     }
-    const sb_symbol *stemmed
-        = sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol *>(folded.data()), int(folded.size()));
+    const sb_symbol *stemmed = sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol *>(folded.data()),
+                                               int(folded.size()));
     if (!stemmed)
         return folded; // out of memory: the word itself still finds itself
     const int length = sb_stemmer_length(stemmer);
