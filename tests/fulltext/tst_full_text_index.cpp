@@ -274,8 +274,7 @@ private Q_SLOTS:
         QCOMPARE(buildFullTextIndex(m_set, indexPathBesideSet(m_set)), IndexBuildResult::Built);
         QVERIFY(!QFileInfo::exists(abandoned));
         // One whose builder still runs (this process) is left alone.
-        const QString running
-            = m_folder + u"/glossa.fts.build-%1-abc"_s.arg(QCoreApplication::applicationPid());
+        const QString running = m_folder + u"/glossa.fts.build-%1-abc"_s.arg(QCoreApplication::applicationPid());
         QVERIFY(writeAll(running, "in progress"));
         QCOMPARE(buildFullTextIndex(m_set, indexPathBesideSet(m_set)), IndexBuildResult::Built);
         QVERIFY(QFileInfo::exists(running));
