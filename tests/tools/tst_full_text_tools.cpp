@@ -178,7 +178,8 @@ private Q_SLOTS:
         QVERIFY2(cached.exitCode == 0, qPrintable(cached.err));
         QVERIFY(cached.err.contains(u"5 entries indexed"_s));
         QVERIFY(!hasIndexFile(m_set));
-        QVERIFY(hasIndexFile(m_cache + u"/glossa/"_s + QDir(m_cache + u"/glossa"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0)));
+        QVERIFY(hasIndexFile(m_cache + u"/glossa/"_s
+                             + QDir(m_cache + u"/glossa"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0)));
 
         const Run beside = index({u"--set"_s, m_set, u"--quiet"_s});
         QCOMPARE(beside.exitCode, 0);
