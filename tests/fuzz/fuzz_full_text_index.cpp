@@ -16,9 +16,8 @@ namespace {
 QString scratchPath(const char *name)
 {
     const QString folder = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("glossa-fuzz-fts-%1-%2")
-                                     .arg(QCoreApplication::applicationPid())
-                                     .arg(QLatin1StringView(name)));
+    return QDir(folder).filePath(
+        QStringLiteral("glossa-fuzz-fts-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1StringView(name)));
 }
 
 // A sound index of two articles, in memory, made once.
