@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "fulltext/full_text_search.h"
@@ -36,11 +37,11 @@ class TextMaker
 public:
     TextMaker()
     {
-        const QStringList syllables{u"ка"_s, u"ро"_s, u"ми"_s, u"ту"_s, u"зе"_s, u"ла"_s, u"но"_s, u"ве"_s, u"ри"_s,
-                                    u"со"_s, u"пе"_s, u"да"_s, u"гу"_s, u"бы"_s, u"ше"_s, u"жо"_s, u"фа"_s, u"цы"_s,
+        const QStringList syllables{u"ка"_s, u"ро"_s, u"ми"_s,  u"ту"_s,  u"зе"_s,  u"ла"_s,  u"но"_s, u"ве"_s, u"ри"_s,
+                                    u"со"_s, u"пе"_s, u"да"_s,  u"гу"_s,  u"бы"_s,  u"ше"_s,  u"жо"_s, u"фа"_s, u"цы"_s,
                                     u"чу"_s, u"хе"_s, u"вор"_s, u"тан"_s, u"мес"_s, u"пол"_s, u"стр"_s};
-        const QStringList endings{u""_s, u"ый"_s, u"ая"_s, u"ое"_s, u"ость"_s, u"ение"_s, u"ать"_s, u"ить"_s,
-                                  u"ами"_s, u"ов"_s, u"ой"_s, u"ю"_s};
+        const QStringList endings{u""_s,    u"ый"_s,  u"ая"_s,  u"ое"_s, u"ость"_s, u"ение"_s,
+                                  u"ать"_s, u"ить"_s, u"ами"_s, u"ов"_s, u"ой"_s,   u"ю"_s};
         for (int i = 0; i < VocabularySize; ++i) {
             QString word;
             const int n = 2 + int(next() % 3);
@@ -146,8 +147,11 @@ void buildAndReport(benchmark::State &state, const SetLocation &set, const QStri
         resetPeak();
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t cpu = std::clock();
         buildFullTextIndex(set, indexPath);
         state.counters["seconds"] = double(timer.elapsed()) / 1000.0;
+        // On a shared machine the processor time tells more than the clock.
+        state.counters["cpu_seconds"] = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         state.counters["peak_MiB"] = peakMiB();
     }
     const double articles = double(QFileInfo(set.articleFilePath()).size());
@@ -164,9 +168,8 @@ void BM_BuildIndex_Million(benchmark::State &state)
 
 void BM_BuildIndex_Mythes(benchmark::State &state)
 {
-    const QString folder = qEnvironmentVariableIsSet("GLOSSA_MYTHES_SET")
-        ? qEnvironmentVariable("GLOSSA_MYTHES_SET")
-        : u"run/glossa"_s;
+    const QString folder = qEnvironmentVariableIsSet("GLOSSA_MYTHES_SET") ? qEnvironmentVariable("GLOSSA_MYTHES_SET")
+                                                                          : u"run/glossa"_s;
     const SetLocation set{folder, u"glossa"_s};
     if (!requiredFilesPresent(set)) {
         state.SkipWithError("no mythes-ru set: run scripts/prepare-workdir run, or set GLOSSA_MYTHES_SET");

@@ -122,8 +122,9 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
     bool cancelled = false;
     {
         SqliteDatabase db(temporary.path, SqliteDatabase::Mode::Create);
-        // Nothing to recover on failure: the file is thrown away.
-        db.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
+        // Nothing to recover on failure: the file is thrown away (the
+        // connection is defensive, which keeps a journal, so in memory).
+        db.execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
                    "PRAGMA cache_size = -32768; PRAGMA page_size = 4096");
         createIndexSchema(db);
         db.execute("INSERT INTO articles(articles, rank) VALUES ('pgsz', 4000)");
@@ -131,7 +132,8 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
         fillIndex(db, set, callbacks, cancelled);
         if (cancelled)
             return IndexBuildResult::Cancelled;
-        db.execute("INSERT INTO articles(articles) VALUES ('optimize')");
+        // No 'optimize': merging every segment into one rewrites the whole
+        // index and leaves the old pages free in the file, half again its size.
         writeManifest(db, manifest);
         db.execute("COMMIT");
         db.close();
