@@ -1,7 +1,7 @@
 // The HTML clean-up: sanitising, plain text, escaping. Input: UTF-8 text.
 
-#include "formats/html_markup.h"
 #include "fuzz_support.h"
+#include "store/html_markup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

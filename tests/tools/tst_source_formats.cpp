@@ -9,9 +9,9 @@
 #include <zlib.h>
 
 #include "formats/dictd_reader.h"
-#include "formats/html_markup.h"
 #include "formats/source_format.h"
 #include "formats/source_reader.h"
+#include "store/html_markup.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,11 @@
 #include <cstdio>
 
 #include "formats/source_reader.h"
+#include "index/index_building.h"
 #include "platform/command_line.h"
 #include "progress_bar.h"
 #include "set_compiler.h"
+#include "store/open_set.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption keepOption(u"keep-duplicates"_s, u"Keep entries of the same headword apart."_s);
     const QCommandLineOption quietOption(u"quiet"_s, u"No progress and no summary."_s);
     line.parser().addOptions({formatOption, baseOption, keepOption, quietOption});
+    const QCommandLineOption noFullTextOption(u"no-full-text"_s,
+                                              u"Build no full-text index beside the set; remove an old one."_s);
+    line.parser().addOption(noFullTextOption);
     line.parser().addPositionalArgument(u"input"_s, u"The source dictionary."_s);
     line.parser().addPositionalArgument(u"set-folder"_s, u"The folder the set is written to."_s);
     if (const std::optional<int> done = line.parse(app.arguments().mid(1), console.out, console.err, 2, 2))
@@ -80,6 +85,7 @@ int main(int argc, char *argv[])
             console.err << u"warning: "_s << warning << u'\n';
             console.err.flush();
         });
+        updateIndexBesideSet(SetLocation{folder, options.baseName}, !parser.isSet(noFullTextOption), options.progress);
         if (!quiet) {
             console.err << u"%1 entries read, %2 written (%3 duplicates merged, %4 skipped); word index in %5; %6 s\n"_s
                                .arg(r.entriesRead)

@@ -1,9 +1,9 @@
 #include "set_compiler.h"
 
-#include "formats/html_markup.h"
 #include "formats/source_reader.h"
 #include "progress_bar.h"
 #include "store/headword_spelling.h"
+#include "store/html_markup.h"
 #include "store/letter_index.h"
 
 #include <QDir>

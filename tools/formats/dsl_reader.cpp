@@ -1,8 +1,8 @@
 #include "dsl_reader.h"
 
-#include "html_markup.h"
 #include "line_reader.h"
 #include "source_reader.h"
+#include "store/html_markup.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 #include "stardict_reader.h"
 
 #include "gzip_file.h"
-#include "html_markup.h"
 #include "line_reader.h"
 #include "source_reader.h"
+#include "store/html_markup.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,12 +8,13 @@
 
 #include <memory>
 
-#include "formats/html_markup.h"
+#include "full_text_lookup.h"
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
 #include "lookup/word_form_search.h"
 #include "platform/command_line.h"
 #include "store/dictionary_set.h"
+#include "store/html_markup.h"
 #include "store/open_set.h"
 #include "view/article_page.h"
 
@@ -60,6 +61,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption wordFormsOption(
         u"word-forms"_s, u"Where no headword begins with the query, try its dictionary forms (Hunspell)."_s);
     line.parser().addOptions({setOption, baseOption, formatOption, wordFormsOption});
+    const QCommandLineOption fullTextOption(
+        u"full-text"_s, u"The articles that hold the query's words, best first (text unless --format json)."_s);
+    const QCommandLineOption limitOption(
+        u"limit"_s, u"With --full-text: at most N results, 0 for all; 50 unless given."_s, u"N"_s, u"50"_s);
+    line.parser().addOptions({fullTextOption, limitOption});
     line.parser().addPositionalArgument(u"query"_s, u"The text typed into the query box."_s);
     if (const std::optional<int> done = line.parse(queriesAfterDoubleDash(app.arguments().mid(1)), console.out,
                                                    console.err, 1, 1))
@@ -70,6 +76,21 @@ int main(int argc, char *argv[])
         return line.usageError(console.err, u"unknown format \"%1\""_s.arg(format));
     const QString query = parser.positionalArguments().at(0);
     const bool wordForms = parser.isSet(wordFormsOption);
+    if (parser.isSet(fullTextOption)) {
+        if (wordForms || (parser.isSet(formatOption) && format == u"html"_s))
+            return line.usageError(console.err, u"--full-text prints text or json, without --word-forms"_s);
+        bool limitOk = false;
+        const int limit = parser.value(limitOption).toInt(&limitOk);
+        if (!limitOk || limit < 0)
+            return line.usageError(console.err, u"--limit takes a number, 0 or more"_s);
+        return runReportingErrors(console.err, program, 2, [&] {
+            return printFullTextResults(console.out, console.err, program,
+                                        SetLocation{parser.value(setOption), parser.value(baseOption)}, query, limit,
+                                        format == u"json"_s);
+        });
+    }
+    if (parser.isSet(limitOption))
+        return line.usageError(console.err, u"--limit goes with --full-text"_s);
 
     return runReportingErrors(console.err, program, 2, [&] {
         OpenedSet set;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "set_fingerprint.h"
+
+class SqliteDatabase;
+
+// The full-text index file: an SQLite database with
+//   application_id  IndexApplicationId, "GlFT": the file is ours
+//   articles        FTS5 table (headword, body), rowid = entry number
+//   manifest        key/value rows: format and tokenizer versions, the entry
+//                   count and the fingerprint of the set it was built from
+inline constexpr int IndexApplicationId = 0x476C4654;
+inline constexpr int IndexFormatVersion = 1;
+
+inline constexpr char ArticlesTableSql[]
+    = "CREATE VIRTUAL TABLE articles USING fts5(headword, body, tokenize = 'glossa')";
+inline constexpr char ManifestTableSql[] = "CREATE TABLE manifest(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+
+struct IndexManifest
+{
+    int format = IndexFormatVersion;
+    int tokenizer = 0;
+    int64_t entries = 0;
+    SetFingerprint source;
+
+    bool operator==(const IndexManifest &) const = default;
+};
+
+// Creates the tables of a new index.
+void createIndexSchema(SqliteDatabase &db);
+void writeManifest(SqliteDatabase &db, const IndexManifest &manifest);
+
+// Reads what the file says it is. Raises EIndexDamaged for a file that is not
+// an index of ours (another application id, other tables) or whose manifest
+// is missing or malformed; an index of another format or tokenizer version is
+// read, and is stale.
+IndexManifest readManifest(SqliteDatabase &db);

@@ -1,0 +1,102 @@
+#include "query_highlights.h"
+
+#include "token_stemmer.h"
+
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing;
+}
+
+struct Span
+{
+    qsizetype start;
+    qsizetype end;
+};
+
+std::vector<Span> wordsOf(QStringView text)
+{
+    std::vector<Span> spans;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isWordCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && isWordCharacter(text[i]))
+            ++i;
+        spans.push_back({start, i});
+    }
+    return spans;
+}
+
+} // namespace
+
+QueryHighlighter::QueryHighlighter(const FullTextQuery &query)
+    : m_stemmer(std::make_unique<TokenStemmer>())
+{
+    for (const FullTextTerm &term : query.highlightTerms()) {
+        Term t;
+        t.prefix = term.prefix;
+        for (const Span &span : wordsOf(term.text)) {
+            Word word = wordOf(QStringView(term.text).sliced(span.start, span.end - span.start));
+            if (!word.folded.empty())
+                t.words.push_back(std::move(word));
+        }
+        if (!t.words.empty())
+            m_terms.push_back(std::move(t));
+    }
+}
+
+QueryHighlighter::~QueryHighlighter() = default;
+
+QueryHighlighter::Word QueryHighlighter::wordOf(QStringView text) const
+{
+    const QByteArray lower = text.toString().toLower().toUtf8();
+    Word word;
+    word.folded = TokenStemmer::fold(std::string_view(lower.constData(), size_t(lower.size())));
+    word.stem = m_stemmer->stem(word.folded);
+    return word;
+}
+
+bool QueryHighlighter::matches(const Word &pattern, const Word &word, bool prefix) const
+{
+    if (prefix)
+        return word.folded.starts_with(pattern.folded);
+    return word.stem == pattern.stem;
+}
+
+QList<TextRange> QueryHighlighter::find(QStringView text) const
+{
+    QList<TextRange> found;
+    if (m_terms.empty())
+        return found;
+    const std::vector<Span> spans = wordsOf(text);
+    std::vector<Word> words;
+    words.reserve(spans.size());
+    for (const Span &span : spans)
+        words.push_back(wordOf(text.sliced(span.start, span.end - span.start)));
+    size_t i = 0;
+    while (i < words.size()) {
+        size_t matched = 0;
+        for (const Term &term : m_terms) {
+            const size_t n = term.words.size();
+            if (i + n > words.size())
+                continue;
+            bool all = true;
+            for (size_t k = 0; k < n && all; ++k)
+                all = matches(term.words[k], words[i + k], term.prefix && k + 1 == n);
+            if (all)
+                matched = std::max(matched, n);
+        }
+        if (matched == 0) {
+            ++i;
+            continue;
+        }
+        found.append({spans[i].start, spans[i + matched - 1].end - spans[i].start});
+        i += matched;
+    }
+    return found;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The full-text index file is damaged, foreign or unreadable: SQLite refused
+// it, or it is no index of ours.
+class EIndexDamaged : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// One SQLite connection with the stemming tokenizer registered, hardened for
+// files from anywhere: no triggers, views or functions of the file's own
+// schema run, and the schema can't be written through ordinary statements.
+class SqliteDatabase
+{
+public:
+    enum class Mode { ReadOnly, Create };
+
+    // Raises EIndexDamaged when the file can't be opened as a database, and
+    // EFCreateError when a new one can't be made.
+    SqliteDatabase(const QString &path, Mode mode);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    const QString &path() const { return m_path; }
+
+    // Runs statements without results; raises on failure.
+    void execute(const char *sql);
+    // Raises EIndexDamaged for a damaged or foreign file, Exception otherwise.
+    [[noreturn]] void raise(int rc, const char *what) const;
+
+    // Closes the connection at once (a file to be renamed or removed).
+    void close();
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// A prepared statement, finalized when it goes.
+class SqliteStatement
+{
+public:
+    SqliteStatement(SqliteDatabase &db, const char *sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    void bind(int index, const QString &text);
+    void bind(int index, int64_t value);
+    // True while there is a row; raises on errors.
+    bool step();
+    void reset();
+
+    int64_t integer(int column) const;
+    QString text(int column) const;
+
+private:
+    SqliteDatabase &m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};

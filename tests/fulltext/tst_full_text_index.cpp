@@ -1,0 +1,292 @@
+// The index file's life: built with progress, found beside the set or in
+// the cache, never used when stale, reported and rebuilt when damaged or
+// foreign, whole after two builders at once, nothing left by a cancelled
+// build or by a builder that died.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "full_text_fixture.h"
+#include "fulltext/full_text_search.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({u"*.build-*"_s, u"*-journal"_s, u"*-wal"_s}, QDir::Files | QDir::Hidden);
+}
+
+QList<int> entriesFound(const QString &indexPath, const QString &query)
+{
+    QList<int> entries;
+    for (const FullTextHit &hit : FullTextIndex(indexPath).search(parseFullTextQuery(query), 0))
+        entries.append(hit.entry);
+    return entries;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestFullTextIndex : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    SetLocation m_set;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The user's cache lies in the test's own folder.
+        qputenv("XDG_CACHE_HOME", m_dir.filePath(u"cache"_s).toUtf8());
+    }
+
+    void init()
+    {
+        // A folder of its own for each test and each row.
+        static int sets = 0;
+        m_folder = m_dir.filePath(u"set-%1/glossa"_s.arg(++sets));
+        m_set = writeFullTextFixture(m_folder);
+    }
+
+    void build_reportsProgressInOrder_andIsFoundBesideTheSet()
+    {
+        QCOMPARE(findFullTextIndex(m_set).state, IndexState::Missing);
+        QList<int> percents;
+        const IndexBuildCallbacks callbacks{[&](int p) { percents.append(p); }, {}};
+        QCOMPARE(buildFullTextIndex(m_set, indexPathBesideSet(m_set), callbacks), IndexBuildResult::Built);
+        QVERIFY(!percents.isEmpty());
+        QCOMPARE(percents.first(), 0);
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        QVERIFY(std::adjacent_find(percents.begin(), percents.end()) == percents.end());
+
+        const IndexAvailability found = findFullTextIndex(m_set);
+        QCOMPARE(found.state, IndexState::Usable);
+        QCOMPARE(found.path, indexPathBesideSet(m_set));
+        QCOMPARE(QFileInfo(found.path).fileName(), u"glossa.fts"_s);
+        QCOMPARE(FullTextIndex(found.path).manifest().entries, 10);
+        QVERIFY(leftovers(m_folder).isEmpty());
+    }
+
+    void staleIndex_isNeverUsed_andRebuilt()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        // The set changes: ИЗБА's article now speaks of a терем.
+        std::vector<SetEntry> entries = fullTextFixtureEntries();
+        entries[0].article = u"<b>ИЗБА</b> — бревенчатый терем."_s;
+        writeDictionarySet(m_folder, u"glossa"_s, entries, SetWriterOptions{});
+        const IndexAvailability stale = findFullTextIndex(m_set);
+        QCOMPARE(stale.state, IndexState::Stale);
+        QCOMPARE(stale.path, path);
+        QVERIFY(!stale.message.isEmpty());
+
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        QCOMPARE(findFullTextIndex(m_set).state, IndexState::Usable);
+        QCOMPARE(entriesFound(path, u"терем"_s), QList<int>{0});
+    }
+
+    void sameSizeChange_isStaleToo()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        // One letter of an article replaced in place: same size, same name.
+        QByteArray bytes = readAll(m_set.articleFilePath());
+        const qsizetype at = bytes.indexOf(QByteArray::fromRawData(reinterpret_cast<const char *>(u"дом"), 6));
+        QVERIFY(at > 0);
+        bytes[at] = char(bytes[at] + 1);
+        QVERIFY(writeAll(m_set.articleFilePath(), bytes));
+        QCOMPARE(findFullTextIndex(m_set).state, IndexState::Stale);
+    }
+
+    void readOnlySetFolder_isServedFromTheCache()
+    {
+        // The viewer's way: it never writes beside the set, it builds into the cache.
+        const QString cached = indexPathInCache(m_set);
+        QVERIFY(cached.startsWith(m_dir.filePath(u"cache/glossa/"_s)));
+        QCOMPARE(QFileInfo(cached).fileName(), u"glossa.fts"_s);
+        QCOMPARE(buildFullTextIndex(m_set, cached), IndexBuildResult::Built);
+        QVERIFY(!QFileInfo::exists(indexPathBesideSet(m_set)));
+        const IndexAvailability found = findFullTextIndex(m_set);
+        QCOMPARE(found.state, IndexState::Usable);
+        QCOMPARE(found.path, cached);
+        QCOMPARE(entriesFound(found.path, u"изба"_s).first(), 0);
+    }
+
+    void readOnlySetFolder_toolsBuildIntoTheCache()
+    {
+        QCOMPARE(indexBuildPath(m_set, false), indexPathBesideSet(m_set));
+        QCOMPARE(indexBuildPath(m_set, true), indexPathInCache(m_set));
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+        const bool writable = folderTakesNewFiles(m_folder);
+        const QString path = indexBuildPath(m_set, false);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (writable)
+            QSKIP("a read-only folder still takes files here (root)");
+        QCOMPARE(path, indexPathInCache(m_set));
+    }
+
+    void cacheKey_tellsSetsApart()
+    {
+        const SetLocation other{m_dir.filePath(u"other/glossa"_s), u"glossa"_s};
+        QVERIFY(indexPathInCache(other) != indexPathInCache(m_set));
+        const SetLocation otherBase{m_folder, u"other"_s};
+        QVERIFY(indexPathInCache(otherBase) != indexPathInCache(m_set));
+        // The same folder by another path is the same set.
+        const SetLocation samePlace{m_folder + u"/../glossa"_s, u"glossa"_s};
+        QCOMPARE(indexPathInCache(samePlace), indexPathInCache(m_set));
+    }
+
+    void damagedIndex_isReported_andRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: made by hand below
+        QTest::addColumn<QString>("how");
+        QTest::newRow("garbage") << QByteArray(70000, '\x5A') << u""_s;
+        QTest::newRow("empty file") << QByteArray() << u""_s;
+        QTest::newRow("header only") << QByteArray() << u"header"_s;
+        QTest::newRow("foreign database") << QByteArray() << u"foreign"_s;
+        QTest::newRow("same tables, no manifest rows") << QByteArray() << u"no-manifest"_s;
+        QTest::newRow("truncated") << QByteArray() << u"truncated"_s;
+    }
+    void damagedIndex_isReported_andRebuilt()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, how);
+        const QString path = indexPathBesideSet(m_set);
+        if (how == u"foreign"_s || how == u"no-manifest"_s) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            const char *sql = how == u"foreign"_s
+                ? "CREATE TABLE articles(headword, body); CREATE TABLE manifest(key, value)"
+                : "PRAGMA application_id = 1198278228; CREATE TABLE manifest(key TEXT PRIMARY KEY, value TEXT NOT "
+                  "NULL)";
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else if (how == u"header"_s || how == u"truncated"_s) {
+            QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+            const QByteArray whole = readAll(path);
+            QVERIFY(writeAll(path, how == u"header"_s ? whole.first(100) : whole.first(whole.size() / 2)));
+        } else {
+            QVERIFY(writeAll(path, bytes));
+        }
+
+        const IndexAvailability found = findFullTextIndex(m_set);
+        QCOMPARE(found.state, IndexState::Damaged);
+        QCOMPARE(found.path, path);
+        QVERIFY2(found.message.contains(u"glossa.fts"_s), qPrintable(found.message));
+        QVERIFY_THROWS_EXCEPTION(EIndexDamaged, FullTextIndex{path});
+
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        QCOMPARE(findFullTextIndex(m_set).state, IndexState::Usable);
+        QCOMPARE(entriesFound(path, u"лошадь"_s).first(), 2);
+    }
+
+    void pagesOverwritten_searchReportsDamage_orStillAnswers()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        QByteArray bytes = readAll(path);
+        for (qsizetype i = 4096; i < bytes.size(); i += 7)
+            bytes[i] = char(0xA5);
+        QVERIFY(writeAll(path, bytes));
+        // Whatever SQLite makes of it, it is EIndexDamaged or an answer.
+        try {
+            FullTextIndex index(path);
+            index.search(parseFullTextQuery(u"лошадь"_s), 50);
+            index.count(parseFullTextQuery(u"дом -изба"_s));
+        } catch (const EIndexDamaged &) {
+        }
+    }
+
+    void twoBuildersAtOnce_endWithOneValidIndex()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        std::atomic<int> built{0};
+        auto builder = [&] {
+            if (buildFullTextIndex(m_set, path) == IndexBuildResult::Built)
+                ++built;
+        };
+        std::thread first(builder);
+        std::thread second(builder);
+        first.join();
+        second.join();
+        QCOMPARE(built.load(), 2);
+        QCOMPARE(findFullTextIndex(m_set).state, IndexState::Usable);
+        QCOMPARE(entriesFound(path, u"изба"_s).first(), 0);
+        QVERIFY(leftovers(m_folder).isEmpty());
+    }
+
+    void readerKeepsItsIndex_whileItIsRebuilt()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        const FullTextIndex reader(path);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        QCOMPARE(reader.search(parseFullTextQuery(u"изба"_s), 50).size(), 2);
+    }
+
+    void cancelledBuild_leavesNothingBehind_andKeepsTheOldIndex()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        const IndexBuildCallbacks cancelAtOnce{{}, [] { return true; }};
+        QCOMPARE(buildFullTextIndex(m_set, path, cancelAtOnce), IndexBuildResult::Cancelled);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(leftovers(m_folder).isEmpty());
+
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        const QByteArray before = readAll(path);
+        int asked = 0;
+        const IndexBuildCallbacks cancelLater{{}, [&] { return ++asked > 1; }};
+        QCOMPARE(buildFullTextIndex(m_set, path, cancelLater), IndexBuildResult::Cancelled);
+        QCOMPARE(readAll(path), before);
+        QVERIFY(leftovers(m_folder).isEmpty());
+    }
+
+    void abandonedTemporaryFiles_areRemoved()
+    {
+        // A builder that was killed left its file; its process is gone.
+        const QString abandoned = m_folder + u"/glossa.fts.build-999999999-abc"_s;
+        QVERIFY(writeAll(abandoned, "half an index"));
+        QCOMPARE(buildFullTextIndex(m_set, indexPathBesideSet(m_set)), IndexBuildResult::Built);
+        QVERIFY(!QFileInfo::exists(abandoned));
+        // One whose builder still runs (this process) is left alone.
+        const QString running = m_folder + u"/glossa.fts.build-%1-abc"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(writeAll(running, "in progress"));
+        QCOMPARE(buildFullTextIndex(m_set, indexPathBesideSet(m_set)), IndexBuildResult::Built);
+        QVERIFY(QFileInfo::exists(running));
+    }
+
+    void missingSet_isAnError()
+    {
+        const SetLocation missing{m_dir.filePath(u"nowhere/glossa"_s), u"glossa"_s};
+        QVERIFY_THROWS_EXCEPTION(Exception, buildFullTextIndex(missing, indexPathBesideSet(missing)));
+        QVERIFY(!QFileInfo::exists(indexPathBesideSet(missing)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFullTextIndex)
+#include "tst_full_text_index.moc"
