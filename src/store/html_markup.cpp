@@ -278,6 +278,54 @@ bool breaksLine(QStringView name)
     return false;
 }
 
+// Where the content of an element dropped with its content ends: after its
+// end tag (one whose name is not merely longer, "</scripts>"), or at the
+// text's end when it has none.
+qsizetype afterDroppedContent(QStringView html, const Tag &tag)
+{
+    const QString endTag = u"</"_s + tag.name.toString();
+    const qsizetype n = html.size();
+    qsizetype close = tag.end;
+    for (;;) {
+        close = html.indexOf(endTag, close, Qt::CaseInsensitive);
+        if (close < 0 || close + endTag.size() >= n || !isNameChar(html[close + endTag.size()]))
+            break;
+        close += endTag.size();
+    }
+    if (close < 0)
+        return n;
+    const qsizetype gt = html.indexOf(u'>', close);
+    return gt < 0 ? n : gt + 1;
+}
+
+// Walks the text from its start. A character outside tags, also a '<' that
+// starts no tag, goes to onText(i), which gives the position after what it
+// used; every other tag goes to onTag(tag). Comments and the elements dropped
+// with their content (and that content) go to neither.
+template<typename OnText, typename OnTag>
+void walkMarkup(QStringView html, OnText onText, OnTag onTag)
+{
+    TagScanner tags(html);
+    qsizetype i = 0;
+    while (i < html.size()) {
+        if (html[i] != u'<') {
+            i = onText(i);
+            continue;
+        }
+        const Tag tag = tags.parse(i);
+        if (tag.end < 0) {
+            i = onText(i);
+        } else if (tag.comment) {
+            i = tag.end;
+        } else if (!tag.closing && dropsContent(tag.name)) {
+            i = afterDroppedContent(html, tag);
+        } else {
+            onTag(tag);
+            i = tag.end;
+        }
+    }
+}
+
 } // namespace
 
 void appendEscaped(QString &out, QStringView text)
@@ -333,57 +381,20 @@ QString sanitizeHtml(QStringView html)
 {
     QString out;
     out.reserve(html.size());
-    TagScanner tags(html);
-    const qsizetype n = html.size();
-    qsizetype i = 0;
-    while (i < n) {
+    const auto onText = [&](qsizetype i) {
         const QChar c = html[i];
-        if (c == u'\0') {
-            ++i;
-            continue;
-        }
-        if (c == u'>') {
-            out += u"&gt;";
-            ++i;
-            continue;
-        }
-        if (c != u'<') {
-            out += c;
-            ++i;
-            continue;
-        }
-        const Tag tag = tags.parse(i);
-        if (tag.end < 0) {
+        if (c == u'<')
             out += u"&lt;";
-            ++i;
-            continue;
-        }
-        if (tag.comment) {
-            i = tag.end;
-            continue;
-        }
-        if (!tag.closing && dropsContent(tag.name)) {
-            // Skip up to the matching end tag, or to the end when there is none.
-            const QString endTag = u"</"_s + tag.name.toString();
-            qsizetype close = tag.end;
-            for (;;) {
-                close = html.indexOf(endTag, close, Qt::CaseInsensitive);
-                if (close < 0 || close + endTag.size() >= n || !isNameChar(html[close + endTag.size()]))
-                    break;
-                close += endTag.size();
-            }
-            if (close < 0) {
-                i = n;
-            } else {
-                const qsizetype gt = html.indexOf(u'>', close);
-                i = gt < 0 ? n : gt + 1;
-            }
-            continue;
-        }
+        else if (c == u'>')
+            out += u"&gt;";
+        else if (c != u'\0')
+            out += c;
+        return i + 1;
+    };
+    walkMarkup(html, onText, [&](const Tag &tag) {
         if (!dropsContent(tag.name) && !dropsTag(tag.name))
             out += tag.cleaned;
-        i = tag.end;
-    }
+    });
     return out;
 }
 
@@ -391,34 +402,9 @@ QString htmlToPlainText(QStringView html)
 {
     QString out;
     out.reserve(html.size());
-    TagScanner tags(html);
     const qsizetype n = html.size();
-    qsizetype i = 0;
-    while (i < n) {
+    const auto onText = [&](qsizetype i) {
         const QChar c = html[i];
-        if (c == u'<') {
-            const Tag tag = tags.parse(i);
-            if (tag.end < 0) {
-                out += c;
-                ++i;
-                continue;
-            }
-            if (!tag.comment && !tag.closing && dropsContent(tag.name)) {
-                const QString endTag = u"</"_s + tag.name.toString();
-                const qsizetype close = html.indexOf(endTag, tag.end, Qt::CaseInsensitive);
-                const qsizetype gt = close < 0 ? -1 : html.indexOf(u'>', close);
-                i = gt < 0 ? n : gt + 1;
-                continue;
-            }
-            if (!tag.comment && breaksLine(tag.name)) {
-                const bool isBr = tag.name.compare(u"br"_s, Qt::CaseInsensitive) == 0;
-                // Block edges give one break; <br> always gives its own.
-                if (isBr || (!out.isEmpty() && !out.endsWith(u'\n')))
-                    out += u'\n';
-            }
-            i = tag.end;
-            continue;
-        }
         if (c == u'&') {
             // An entity is at most 11 characters long: look no further for its ';'.
             const qsizetype semi = html.first(std::min(n, i + 13)).indexOf(u';', i + 1);
@@ -426,14 +412,21 @@ QString htmlToPlainText(QStringView html)
                 const QString decoded = decodeEntity(html.sliced(i + 1, semi - i - 1));
                 if (decoded != QString(u'\x1')) {
                     out += decoded;
-                    i = semi + 1;
-                    continue;
+                    return semi + 1;
                 }
             }
         }
         out += c;
-        ++i;
-    }
+        return i + 1;
+    };
+    walkMarkup(html, onText, [&](const Tag &tag) {
+        if (!breaksLine(tag.name))
+            return;
+        const bool isBr = tag.name.compare(u"br"_s, Qt::CaseInsensitive) == 0;
+        // Block edges give one break; <br> always gives its own.
+        if (isBr || (!out.isEmpty() && !out.endsWith(u'\n')))
+            out += u'\n';
+    });
     while (out.endsWith(u'\n'))
         out.chop(1);
     return out;

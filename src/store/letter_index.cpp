@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include "platform/errors.h"
 #include "store/read_only_file.h"
@@ -50,19 +51,6 @@ int ioErrorCode(int systemError)
     if (systemError == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw EInOutError::fromCode(3);
     raiseIoError(systemError);
-}
-
-int32_t readInt32Le(const unsigned char *bytes)
-{
-    return int32_t(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16)
-                   | (uint32_t(bytes[3]) << 24));
-}
-
-void writeInt32Le(char *bytes, int32_t value)
-{
-    const auto pattern = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((pattern >> (8 * i)) & 0xFF);
 }
 
 // À, É, Ö count as A, E, O; every other character stays.
@@ -157,8 +145,8 @@ QByteArray encodeLetterIndex(const LetterIndex &index)
 {
     QByteArray bytes(LetterIndexBytes, '\0');
     for (int e = 0; e < LetterIndexEntries; ++e) {
-        writeInt32Le(bytes.data() + 8 * e, index[size_t(e)].first);
-        writeInt32Le(bytes.data() + 8 * e + 4, index[size_t(e)].last);
+        qToLittleEndian<int32_t>(index[size_t(e)].first, bytes.data() + 8 * e);
+        qToLittleEndian<int32_t>(index[size_t(e)].last, bytes.data() + 8 * e + 4);
     }
     return bytes;
 }
@@ -167,8 +155,8 @@ LetterIndex decodeLetterIndex(const unsigned char *bytes)
 {
     LetterIndex index;
     for (int e = 0; e < LetterIndexEntries; ++e) {
-        index[size_t(e)].first = readInt32Le(bytes + 8 * e);
-        index[size_t(e)].last = readInt32Le(bytes + 8 * e + 4);
+        index[size_t(e)].first = qFromLittleEndian<int32_t>(bytes + 8 * e);
+        index[size_t(e)].last = qFromLittleEndian<int32_t>(bytes + 8 * e + 4);
     }
     return index;
 }

@@ -145,6 +145,11 @@ private Q_SLOTS:
         QTest::newRow("to text") << u"text"_s << u"<B>ДОМ</B><div>жилище &amp; кров</div><p>x&#1040;&nbsp;y</p>"_s
                                  << u"ДОМ\nжилище & кров\nxА\u00A0y"_s;
         QTest::newRow("to text br") << u"text"_s << u"a<br>b<br/><br>c<script>x</script>"_s << u"a\nb\n\nc"_s;
+        // A longer name ("</scripts>") does not end a dropped element, in either function.
+        QTest::newRow("dropped up to its own end tag")
+            << u"sanitize"_s << u"a<script>x</scripts>y</script>z"_s << u"az"_s;
+        QTest::newRow("to text: dropped up to its own end tag")
+            << u"text"_s << u"a<script>x</scripts>y</script>z"_s << u"az"_s;
         // Unclosed tags and entities: each '<' and '&' is text, and the tags after them still count.
         QTest::newRow("unclosed tags") << u"sanitize"_s << u"<a<a<a"_s << u"&lt;a&lt;a&lt;a"_s;
         QTest::newRow("unclosed quote, then a tag") << u"sanitize"_s << u"<a x=\"<b>y</b>"_s << u"&lt;a x=\"<b>y</b>"_s;

@@ -59,12 +59,6 @@ QString entryName(const WordIndex &index, int32_t i)
     return u"entry %1 (%2)"_s.arg(i).arg(head.isEmpty() ? u"no headword"_s : head);
 }
 
-int32_t readLe32(const char *p)
-{
-    const auto *b = reinterpret_cast<const unsigned char *>(p);
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
 } // namespace
 
 void checkWordIndex(const QByteArray &bytes, WordIndex &index, CheckReport &report)
@@ -153,9 +147,7 @@ void checkLetterIndex(const WordIndex &index, const QByteArray &letterBytes, Che
     }
     if (letterBytes.size() > LetterIndexBytes)
         report.notes.append(u"letter index: longer than %1 bytes; the rest is ignored"_s.arg(LetterIndexBytes));
-    LetterIndex letters;
-    for (int e = 0; e < LetterIndexEntries; ++e)
-        letters[size_t(e)] = {readLe32(letterBytes.constData() + 8 * e), readLe32(letterBytes.constData() + 8 * e + 4)};
+    const LetterIndex letters = decodeLetterIndex(reinterpret_cast<const unsigned char *>(letterBytes.constData()));
 
     const int32_t count = index.count();
     std::vector<uint8_t> keys(static_cast<size_t>(count));

@@ -9,10 +9,10 @@
 
 #include "formats/source_reader.h"
 #include "index/index_building.h"
-#include "platform/command_line.h"
 #include "progress_bar.h"
 #include "set_compiler.h"
 #include "store/open_set.h"
+#include "tool_command_line.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,33 +36,30 @@ const char *encodingName(WordIndexEncoding e)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    ConsoleStreams console;
-    const QString program = u"glossa-compile"_s;
-    CommandLine line(program,
-                     u"Builds a dictionary set from a DSL, StarDict, DICT, MyThes or tab-separated source. "
-                     u"The format is guessed from the input's extension when not given; a failed build "
-                     u"never replaces an existing set."_s,
-                     u"<input> <set-folder>"_s);
+    ToolCommandLine tool(u"glossa-compile"_s,
+                         u"Builds a dictionary set from a DSL, StarDict, DICT, MyThes or tab-separated source. "
+                         u"The format is guessed from the input's extension when not given; a failed build "
+                         u"never replaces an existing set."_s,
+                         u"<input> <set-folder>"_s);
     const QCommandLineOption formatOption(u"format"_s, u"The input's format: dsl, stardict, dict, mythes or tsv."_s,
                                           u"format"_s);
-    const QCommandLineOption baseOption(u"base"_s, u"The set's file name, \"glossa\" unless given."_s, u"NAME"_s);
+    const QCommandLineOption baseOption = setBaseNameOption();
     const QCommandLineOption keepOption(u"keep-duplicates"_s, u"Keep entries of the same headword apart."_s);
     const QCommandLineOption quietOption(u"quiet"_s, u"No progress and no summary."_s);
-    line.parser().addOptions({formatOption, baseOption, keepOption, quietOption});
+    tool.parser().addOptions({formatOption, baseOption, keepOption, quietOption});
     const QCommandLineOption noFullTextOption(u"no-full-text"_s,
                                               u"Build no full-text index beside the set; remove an old one."_s);
-    line.parser().addOption(noFullTextOption);
-    line.parser().addPositionalArgument(u"input"_s, u"The source dictionary."_s);
-    line.parser().addPositionalArgument(u"set-folder"_s, u"The folder the set is written to."_s);
-    if (const std::optional<int> done = line.parse(app.arguments().mid(1), console.out, console.err, 2, 2))
+    tool.parser().addOption(noFullTextOption);
+    tool.parser().addPositionalArgument(u"input"_s, u"The source dictionary."_s);
+    tool.parser().addPositionalArgument(u"set-folder"_s, u"The folder the set is written to."_s);
+    if (const std::optional<int> done = tool.parse(app.arguments().mid(1), 2, 2))
         return *done;
 
-    const QCommandLineParser &parser = line.parser();
+    const QCommandLineParser &parser = tool.parser();
     CompileOptions options;
     options.progress = ProgressBar::stderrIsTerminal() && !parser.isSet(quietOption);
     options.mergeDuplicates = !parser.isSet(keepOption);
-    if (parser.isSet(baseOption))
-        options.baseName = parser.value(baseOption);
+    options.baseName = parser.value(baseOption);
     const bool quiet = parser.isSet(quietOption);
     const QString input = parser.positionalArguments().at(0);
     const QString folder = parser.positionalArguments().at(1);
@@ -71,30 +68,31 @@ int main(int argc, char *argv[])
     if (parser.isSet(formatOption)) {
         format = sourceFormatFromName(parser.value(formatOption));
         if (!format)
-            return line.usageError(console.err, u"unknown format \"%1\""_s.arg(parser.value(formatOption)));
+            return tool.usageError(u"unknown format \"%1\""_s.arg(parser.value(formatOption)));
     } else {
         format = guessSourceFormat(input);
         if (!format)
-            return line.usageError(console.err, u"can't tell the format of %1; give --format"_s.arg(input));
+            return tool.usageError(u"can't tell the format of %1; give --format"_s.arg(input));
     }
 
-    return runReportingErrors(console.err, program, 1, [&] {
+    return tool.run(1, [&] {
         QElapsedTimer timer;
         timer.start();
         const CompileResult r = compileSet(*format, input, folder, options, [&](const QString &warning) {
-            console.err << u"warning: "_s << warning << u'\n';
-            console.err.flush();
+            tool.console.err << u"warning: "_s << warning << u'\n';
+            tool.console.err.flush();
         });
         updateIndexBesideSet(SetLocation{folder, options.baseName}, !parser.isSet(noFullTextOption), options.progress);
         if (!quiet) {
-            console.err << u"%1 entries read, %2 written (%3 duplicates merged, %4 skipped); word index in %5; %6 s\n"_s
-                               .arg(r.entriesRead)
-                               .arg(r.entriesWritten)
-                               .arg(r.duplicatesMerged)
-                               .arg(r.entriesSkipped)
-                               .arg(QLatin1StringView(encodingName(r.encoding)))
-                               .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
-            console.err.flush();
+            tool.console.err
+                << u"%1 entries read, %2 written (%3 duplicates merged, %4 skipped); word index in %5; %6 s\n"_s
+                       .arg(r.entriesRead)
+                       .arg(r.entriesWritten)
+                       .arg(r.duplicatesMerged)
+                       .arg(r.entriesSkipped)
+                       .arg(QLatin1StringView(encodingName(r.encoding)))
+                       .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
+            tool.console.err.flush();
         }
         return 0;
     });

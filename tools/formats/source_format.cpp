@@ -65,19 +65,14 @@ void readSource(SourceFormat format, const QString &path, const SourceContext &c
 {
     switch (format) {
     case SourceFormat::Dsl:
-        readDsl(path, context);
-        return;
+        return readDsl(path, context);
     case SourceFormat::StarDict:
-        readStarDict(path, context);
-        return;
+        return readStarDict(path, context);
     case SourceFormat::Dictd:
-        readDictd(path, context);
-        return;
+        return readDictd(path, context);
     case SourceFormat::MyThes:
-        readMyThes(path, context);
-        return;
+        return readMyThes(path, context);
     case SourceFormat::Tsv:
-        readTsv(path, context);
-        return;
+        return readTsv(path, context);
     }
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <cstring>
 #include <memory>
@@ -153,21 +154,24 @@ bool starDictFieldsToHtml(const QByteArray &data, const QByteArray &types, QStri
     html.clear();
     const qsizetype n = data.size();
     qsizetype pos = 0;
+    // A sized block: its length (4 bytes, big-endian), then that many bytes.
+    const auto skipSizedBlock = [&]() -> bool {
+        if (n - pos < 4)
+            return false;
+        const uint32_t size = qFromBigEndian<uint32_t>(data.constData() + pos);
+        pos += 4;
+        if (size > uint64_t(n - pos))
+            return false;
+        pos += qsizetype(size);
+        return true;
+    };
     const auto readField = [&](char type, bool last) -> bool {
         const bool sized = QChar::fromLatin1(type).isUpper();
         if (sized) {
-            qsizetype length = n - pos;
-            if (!last) {
-                if (n - pos < 4)
-                    return false;
-                const auto *p = reinterpret_cast<const unsigned char *>(data.constData() + pos);
-                const uint32_t size = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-                pos += 4;
-                if (size > uint64_t(n - pos))
-                    return false;
-                length = qsizetype(size);
-            }
-            pos += length;
+            // The last field of a typed sequence has no length: it runs to the end.
+            if (!last)
+                return skipSizedBlock();
+            pos = n;
             return true;
         }
         qsizetype end = n;
@@ -199,14 +203,8 @@ bool starDictFieldsToHtml(const QByteArray &data, const QByteArray &types, QStri
         if (!QChar::fromLatin1(type).isLetter())
             return false;
         if (QChar::fromLatin1(type).isUpper()) {
-            if (n - pos < 4)
+            if (!skipSizedBlock())
                 return false;
-            const auto *p = reinterpret_cast<const unsigned char *>(data.constData() + pos);
-            const uint32_t size = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-            pos += 4;
-            if (size > uint64_t(n - pos))
-                return false;
-            pos += qsizetype(size);
             continue;
         }
         const char *zero = static_cast<const char *>(std::memchr(data.constData() + pos, 0, size_t(n - pos)));

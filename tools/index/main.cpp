@@ -8,52 +8,49 @@
 #include "fulltext/full_text_index.h"
 #include "fulltext/index_location.h"
 #include "index_building.h"
-#include "platform/command_line.h"
 #include "platform/errors.h"
 #include "store/dictionary_set.h"
 #include "store/open_set.h"
+#include "tool_command_line.h"
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    ConsoleStreams console;
     const QString program = u"glossa-index"_s;
-    CommandLine line(program,
-                     u"Builds the full-text index of a set: beside the set, or in the user's cache with --cache "
-                     u"and whenever the set's folder is read-only. Exit status: 0 built, 2 errors and bad usage."_s,
-                     QString());
-    const QCommandLineOption setOption(u"set"_s, u"The folder that holds the set, ./glossa unless given."_s,
-                                       u"set-folder"_s, u"glossa"_s);
-    const QCommandLineOption baseOption(u"base"_s, u"The set's file name, \"glossa\" unless given."_s, u"NAME"_s,
-                                        DefaultDictName);
+    ToolCommandLine tool(program,
+                         u"Builds the full-text index of a set: beside the set, or in the user's cache with --cache "
+                         u"and whenever the set's folder is read-only. Exit status: 0 built, 2 errors and bad usage."_s,
+                         QString());
+    const QCommandLineOption setOption = setFolderOption();
+    const QCommandLineOption baseOption = setBaseNameOption();
     const QCommandLineOption cacheOption(u"cache"_s, u"Build into the user's cache, not beside the set."_s);
     const QCommandLineOption quietOption(u"quiet"_s, u"No progress and no summary."_s);
-    line.parser().addOptions({setOption, baseOption, cacheOption, quietOption});
-    if (const std::optional<int> done = line.parse(app.arguments().mid(1), console.out, console.err, 0, 0))
+    tool.parser().addOptions({setOption, baseOption, cacheOption, quietOption});
+    if (const std::optional<int> done = tool.parse(app.arguments().mid(1), 0, 0))
         return *done;
-    const QCommandLineParser &parser = line.parser();
+    const QCommandLineParser &parser = tool.parser();
     const SetLocation set{parser.value(setOption), parser.value(baseOption)};
     const bool quiet = parser.isSet(quietOption);
 
-    return runReportingErrors(console.err, program, 2, [&] {
+    return tool.run(2, [&] {
         if (!requiredFilesPresent(set))
             throw EMissingSet(set.folder);
         const bool cacheWanted = parser.isSet(cacheOption);
         const QString path = indexBuildPath(set, cacheWanted);
         if (!cacheWanted && path != indexPathBesideSet(set) && !quiet) {
-            console.err << program << u": the set's folder is read-only; the index goes into the cache\n"_s;
-            console.err.flush();
+            tool.console.err << program << u": the set's folder is read-only; the index goes into the cache\n"_s;
+            tool.console.err.flush();
         }
         QElapsedTimer timer;
         timer.start();
         buildIndexWithProgress(set, path, !quiet && ProgressBar::stderrIsTerminal());
         if (!quiet) {
-            console.err << u"%1 entries indexed into %2; %3 s\n"_s.arg(FullTextIndex(path).manifest().entries)
+            tool.console.err << u"%1 entries indexed into %2; %3 s\n"_s.arg(FullTextIndex(path).manifest().entries)
                                .arg(displayPath(path))
                                .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
-            console.err.flush();
+            tool.console.err.flush();
         }
         return 0;
     });

@@ -12,10 +12,10 @@
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
 #include "lookup/word_form_search.h"
-#include "platform/command_line.h"
 #include "store/dictionary_set.h"
 #include "store/html_markup.h"
 #include "store/open_set.h"
+#include "tool_command_line.h"
 #include "view/article_page.h"
 
 using namespace Qt::StringLiterals;
@@ -45,54 +45,49 @@ QStringList queriesAfterDoubleDash(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    ConsoleStreams console;
-    const QString program = u"glossa-lookup"_s;
-    CommandLine line(program,
-                     u"Prints the entry the viewer would select for a query. Exit status: 0 found, "
-                     u"1 nothing matches, 2 errors and bad usage."_s,
-                     u"<query>"_s);
-    const QCommandLineOption setOption(u"set"_s, u"The folder that holds the set, ./glossa unless given."_s,
-                                       u"set-folder"_s, u"glossa"_s);
-    const QCommandLineOption baseOption(u"base"_s, u"The set's file name, \"glossa\" unless given."_s, u"NAME"_s,
-                                        DefaultDictName);
+    ToolCommandLine tool(u"glossa-lookup"_s,
+                         u"Prints the entry the viewer would select for a query. Exit status: 0 found, "
+                         u"1 nothing matches, 2 errors and bad usage."_s,
+                         u"<query>"_s);
+    const QCommandLineOption setOption = setFolderOption();
+    const QCommandLineOption baseOption = setBaseNameOption();
     const QCommandLineOption formatOption(
         u"format"_s, u"html (the page's article, headword in bold), text or json; html unless given."_s, u"format"_s,
         u"html"_s);
     const QCommandLineOption wordFormsOption(
         u"word-forms"_s, u"Where no headword begins with the query, try its dictionary forms (Hunspell)."_s);
-    line.parser().addOptions({setOption, baseOption, formatOption, wordFormsOption});
+    tool.parser().addOptions({setOption, baseOption, formatOption, wordFormsOption});
     const QCommandLineOption fullTextOption(
         u"full-text"_s, u"The articles that hold the query's words, best first (text unless --format json)."_s);
     const QCommandLineOption limitOption(
         u"limit"_s, u"With --full-text: at most N results, 0 for all; 50 unless given."_s, u"N"_s, u"50"_s);
-    line.parser().addOptions({fullTextOption, limitOption});
-    line.parser().addPositionalArgument(u"query"_s, u"The text typed into the query box."_s);
-    if (const std::optional<int> done = line.parse(queriesAfterDoubleDash(app.arguments().mid(1)), console.out,
-                                                   console.err, 1, 1))
+    tool.parser().addOptions({fullTextOption, limitOption});
+    tool.parser().addPositionalArgument(u"query"_s, u"The text typed into the query box."_s);
+    if (const std::optional<int> done = tool.parse(queriesAfterDoubleDash(app.arguments().mid(1)), 1, 1))
         return *done;
-    const QCommandLineParser &parser = line.parser();
+    const QCommandLineParser &parser = tool.parser();
     const QString format = parser.value(formatOption);
     if (format != u"html"_s && format != u"text"_s && format != u"json"_s)
-        return line.usageError(console.err, u"unknown format \"%1\""_s.arg(format));
+        return tool.usageError(u"unknown format \"%1\""_s.arg(format));
     const QString query = parser.positionalArguments().at(0);
     const bool wordForms = parser.isSet(wordFormsOption);
     if (parser.isSet(fullTextOption)) {
         if (wordForms || (parser.isSet(formatOption) && format == u"html"_s))
-            return line.usageError(console.err, u"--full-text prints text or json, without --word-forms"_s);
+            return tool.usageError(u"--full-text prints text or json, without --word-forms"_s);
         bool limitOk = false;
         const int limit = parser.value(limitOption).toInt(&limitOk);
         if (!limitOk || limit < 0)
-            return line.usageError(console.err, u"--limit takes a number, 0 or more"_s);
-        return runReportingErrors(console.err, program, 2, [&] {
-            return printFullTextResults(console.out, console.err, program,
+            return tool.usageError(u"--limit takes a number, 0 or more"_s);
+        return tool.run(2, [&] {
+            return printFullTextResults(tool.console.out, tool.console.err, u"glossa-lookup"_s,
                                         SetLocation{parser.value(setOption), parser.value(baseOption)}, query, limit,
                                         format == u"json"_s);
         });
     }
     if (parser.isSet(limitOption))
-        return line.usageError(console.err, u"--limit goes with --full-text"_s);
+        return tool.usageError(u"--limit goes with --full-text"_s);
 
-    return runReportingErrors(console.err, program, 2, [&] {
+    return tool.run(2, [&] {
         OpenedSet set;
         openDictionarySet(SetLocation{parser.value(setOption), parser.value(baseOption)}, set);
 
@@ -100,13 +95,13 @@ int main(int argc, char *argv[])
         const SearchHit hit = searchWithWordForms(set.words, set.windowed, set.letters, query, analyser.get());
         const int32_t entry = hit.entry;
         if (entry < 0) {
-            printError(console.err, program, u"no headword begins with \"%1\""_s.arg(normalizeQuery(query)));
+            tool.error(u"no headword begins with \"%1\""_s.arg(normalizeQuery(query)));
             return 1;
         }
         const QString headword = set.words.names(entry);
         QString article = set.articles.getArticle(set.words, entry);
 
-        QTextStream &out = console.out;
+        QTextStream &out = tool.console.out;
         if (format == u"json"_s) {
             QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
             if (wordForms) // the analyser's form that found the headword; null for a prefix match
