@@ -3,22 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <hunspell/hunspell.h>
+#include <hunspell.hxx>
 
 #include <cstdio>
-#include <type_traits>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
-
-// The library is resolved by name; these must be the types its header declares.
-static_assert(std::is_same_v<decltype(&Hunspell_create), Hunhandle *(*)(const char *, const char *)>);
-static_assert(std::is_same_v<decltype(&Hunspell_destroy), void (*)(Hunhandle *)>);
-static_assert(std::is_same_v<decltype(&Hunspell_stem), int (*)(Hunhandle *, char ***, const char *)>);
-static_assert(std::is_same_v<decltype(&Hunspell_free_list), void (*)(Hunhandle *, char ***, int)>);
-static_assert(std::is_same_v<decltype(&Hunspell_get_dic_encoding), char *(*)(Hunhandle *)>);
 
 namespace {
 
@@ -34,6 +29,37 @@ bool hasLatinLetter(const QString &word)
     return false;
 }
 
+QString dictionaryPath(const QString &name)
+{
+    return u"hunspell/"_s + name;
+}
+
+// Every NAME.dic under "hunspell" in the data folders, the first preferred.
+QStringList wordListFiles(const QStringList &dataFolders, const QString &name)
+{
+    const QString relative = dictionaryPath(name) + u".dic"_s;
+    if (dataFolders.isEmpty())
+        return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, relative);
+    QStringList files;
+    for (const QString &folder : dataFolders) {
+        const QString file = QDir(folder).filePath(relative);
+        if (QFileInfo(file).isFile())
+            files.append(file);
+    }
+    return files;
+}
+
+QString listOfFolders(const QStringList &dataFolders)
+{
+    const QStringList folders = dataFolders.isEmpty()
+        ? QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)
+        : dataFolders;
+    QStringList shown;
+    for (const QString &folder : folders)
+        shown.append(QDir::toNativeSeparators(folder));
+    return shown.join(u", "_s);
+}
+
 } // namespace
 
 WordFormAnalyser::WordFormAnalyser(WordFormSources sources, Report report)
@@ -46,14 +72,7 @@ WordFormAnalyser::WordFormAnalyser(WordFormSources sources, Report report)
     m_latin.words = u"Latin"_s;
 }
 
-WordFormAnalyser::~WordFormAnalyser()
-{
-    for (Dictionary *d : {&m_russian, &m_latin}) {
-        if (d->handle)
-            m_destroy(d->handle);
-    }
-    // The library stays loaded: unloading a library at exit gains nothing.
-}
+WordFormAnalyser::~WordFormAnalyser() = default;
 
 void WordFormAnalyser::reportToStandardError(const QString &line)
 {
@@ -65,68 +84,47 @@ void WordFormAnalyser::reportToStandardError(const QString &line)
     std::fflush(stderr);
 }
 
-bool WordFormAnalyser::openLibrary()
-{
-    if (m_libraryTried)
-        return m_libraryOpen;
-    m_libraryTried = true;
-    QString why;
-    for (const QString &name : m_sources.libraryNames) {
-        // "hunspell-1.7" with version 0 is libhunspell-1.7.so.0, the runtime package's file.
-        m_library.setFileNameAndVersion(name, name.contains(u'-') ? 0 : -1);
-        if (m_library.load())
-            break;
-        why = m_library.errorString();
-    }
-    if (m_library.isLoaded()) {
-        m_create = reinterpret_cast<CreateFunction>(m_library.resolve("Hunspell_create"));
-        m_destroy = reinterpret_cast<DestroyFunction>(m_library.resolve("Hunspell_destroy"));
-        m_stem = reinterpret_cast<StemFunction>(m_library.resolve("Hunspell_stem"));
-        m_freeList = reinterpret_cast<FreeListFunction>(m_library.resolve("Hunspell_free_list"));
-        m_encoding = reinterpret_cast<EncodingFunction>(m_library.resolve("Hunspell_get_dic_encoding"));
-        m_libraryOpen = m_create && m_destroy && m_stem && m_freeList && m_encoding;
-        if (!m_libraryOpen)
-            why = m_library.fileName() + u": not a Hunspell library"_s;
-    }
-    if (!m_libraryOpen)
-        m_report(u"word forms are off: cannot load the Hunspell library ("_s + why + u')');
-    return m_libraryOpen;
-}
-
-Hunhandle *WordFormAnalyser::dictionaryHandle(Dictionary &dictionary)
+Hunspell *WordFormAnalyser::open(Dictionary &dictionary)
 {
     if (dictionary.tried)
-        return dictionary.handle;
+        return dictionary.hunspell.get();
     dictionary.tried = true;
-    if (!openLibrary())
-        return nullptr;
-    const QDir folder(m_sources.dictionaryFolder);
-    const QString aff = folder.filePath(dictionary.name + u".aff"_s);
-    const QString dic = folder.filePath(dictionary.name + u".dic"_s);
-    if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile()) {
-        m_report(u"word forms are off for %1 words: no Hunspell dictionary %2"_s.arg(dictionary.words,
-                                                                                     QDir::toNativeSeparators(dic)));
+
+    QString dic;
+    QString aff;
+    // The affix file must lie beside the word list: the two make one dictionary.
+    for (const QString &candidate : wordListFiles(m_sources.dataFolders, dictionary.name)) {
+        const QString beside = QFileInfo(candidate).dir().filePath(dictionary.name + u".aff"_s);
+        if (QFileInfo(beside).isFile()) {
+            dic = candidate;
+            aff = beside;
+            break;
+        }
+    }
+    if (dic.isEmpty()) {
+        m_report(u"word forms are off for %1 words: no Hunspell dictionary %2 (.aff and .dic) in %3"_s.arg(
+            dictionary.words, QDir::toNativeSeparators(dictionaryPath(dictionary.name)),
+            listOfFolders(m_sources.dataFolders)));
         return nullptr;
     }
-    Hunhandle *handle = m_create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
-    if (!handle) {
+    // Hunspell reads an unreadable file as an empty one without a word.
+    if (!QFileInfo(aff).isReadable() || !QFileInfo(dic).isReadable()) {
         m_report(u"word forms are off for %1 words: Hunspell cannot read %2"_s.arg(dictionary.words,
                                                                                    QDir::toNativeSeparators(dic)));
         return nullptr;
     }
-    const QByteArray encoding(m_encoding(handle));
-    dictionary.utf8 = encoding.compare("UTF-8", Qt::CaseInsensitive) == 0;
-    if (!dictionary.utf8) {
+    auto hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+    const QByteArray encoding = QByteArray::fromStdString(hunspell->get_dict_encoding());
+    if (encoding.compare("UTF-8", Qt::CaseInsensitive) != 0) {
         if (!QStringEncoder(encoding.constData()).isValid()) {
             m_report(u"word forms are off for %1 words: unknown dictionary encoding %2"_s.arg(
                 dictionary.words, QString::fromLatin1(encoding)));
-            m_destroy(handle);
             return nullptr;
         }
         dictionary.encoding = encoding;
     }
-    dictionary.handle = handle;
-    return handle;
+    dictionary.hunspell = std::move(hunspell);
+    return dictionary.hunspell.get();
 }
 
 QStringList WordFormAnalyser::stems(const QString &word)
@@ -134,12 +132,13 @@ QStringList WordFormAnalyser::stems(const QString &word)
     if (word.isEmpty() || word.size() > MaxWordLength)
         return {};
     Dictionary &dictionary = hasLatinLetter(word) ? m_latin : m_russian;
-    Hunhandle *handle = dictionaryHandle(dictionary);
-    if (!handle)
+    Hunspell *hunspell = open(dictionary);
+    if (!hunspell)
         return {};
 
+    const bool utf8 = dictionary.encoding.isEmpty();
     QByteArray bytes;
-    if (dictionary.utf8) {
+    if (utf8) {
         bytes = word.toUtf8();
     } else {
         QStringEncoder encode(dictionary.encoding.constData());
@@ -147,18 +146,14 @@ QStringList WordFormAnalyser::stems(const QString &word)
         if (encode.hasError())
             return {}; // a word the dictionary's alphabet cannot spell
     }
-    char **list = nullptr;
-    const int count = m_stem(handle, &list, bytes.constData());
     QStringList result;
-    for (int i = 0; i < count; ++i) {
-        if (dictionary.utf8) {
-            result.append(QString::fromUtf8(list[i]));
+    for (const std::string &stem : hunspell->stem(bytes.toStdString())) {
+        if (utf8) {
+            result.append(QString::fromStdString(stem));
         } else {
             QStringDecoder decode(dictionary.encoding.constData());
-            result.append(decode(QByteArrayView(list[i])));
+            result.append(decode(QByteArrayView(stem.data(), qsizetype(stem.size()))));
         }
     }
-    if (list)
-        m_freeList(handle, &list, count);
     return result;
 }

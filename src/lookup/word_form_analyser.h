@@ -1,28 +1,29 @@
 #pragma once
 
-#include <QLibrary>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-struct Hunhandle;
+class Hunspell;
 
-// Where Hunspell and its dictionaries are looked for; tests point these
-// elsewhere.
+// Where the dictionaries are looked for; tests point this elsewhere.
 struct WordFormSources
 {
-    QStringList libraryNames{QStringLiteral("hunspell-1.7"), QStringLiteral("hunspell")};
-    QString dictionaryFolder = QStringLiteral("/usr/share/hunspell");
+    // Folders whose subfolder "hunspell" may hold the dictionaries, the first
+    // preferred. Empty: the system's generic data locations (on Debian
+    // ~/.local/share, then $XDG_DATA_DIRS or /usr/local/share and /usr/share).
+    QStringList dataFolders;
     QString russianDictionary = QStringLiteral("ru_RU");
     QString latinDictionary = QStringLiteral("en_US");
 };
 
-// The dictionary forms (stems) of a word, from Hunspell. The library is
-// opened at run time, and each language's dictionary read, on the first word
-// that needs it, never before: a viewer without word forms pays nothing, and
-// a machine without Hunspell runs as before. Where the library or a
-// dictionary is missing the analyser gives no forms and says why once.
+// The dictionary forms (stems) of a word, from Hunspell. Each language's
+// dictionary is looked for and read on the first word that needs it, never
+// before: a viewer without word forms pays nothing. Where a dictionary is
+// missing the analyser gives no forms for its words and says why once.
 class WordFormAnalyser final
 {
     Q_DISABLE_COPY_MOVE(WordFormAnalyser)
@@ -44,35 +45,19 @@ public:
     static void reportToStandardError(const QString &line);
 
 private:
-    using CreateFunction = Hunhandle *(*)(const char *, const char *);
-    using DestroyFunction = void (*)(Hunhandle *);
-    using StemFunction = int (*)(Hunhandle *, char ***, const char *);
-    using FreeListFunction = void (*)(Hunhandle *, char ***, int);
-    using EncodingFunction = char *(*)(Hunhandle *);
-
     struct Dictionary
     {
         QString name;
         QString words; // "Russian", "Latin": the words it serves, for messages
         bool tried = false;
-        Hunhandle *handle = nullptr;
-        bool utf8 = true;
-        QByteArray encoding; // when not UTF-8
+        std::unique_ptr<Hunspell> hunspell;
+        QByteArray encoding; // empty: UTF-8
     };
 
-    bool openLibrary();
-    Hunhandle *dictionaryHandle(Dictionary &dictionary);
+    Hunspell *open(Dictionary &dictionary);
 
     WordFormSources m_sources;
     Report m_report;
-    QLibrary m_library;
-    bool m_libraryTried = false;
-    bool m_libraryOpen = false;
-    CreateFunction m_create = nullptr;
-    DestroyFunction m_destroy = nullptr;
-    StemFunction m_stem = nullptr;
-    FreeListFunction m_freeList = nullptr;
-    EncodingFunction m_encoding = nullptr;
     Dictionary m_russian;
     Dictionary m_latin;
 };

@@ -88,7 +88,7 @@ private Q_SLOTS:
     void onBySettingsFile_typedFormSelectsItsHeadword();
     void onByOption_stressedQueryAndLookUpFromTheArticle();
     void prefixMatch_isNeverMovedByTheAnalyser();
-    void missingAnalyser_nothingMoves();
+    void missingDictionary_nothingMoves();
 };
 
 void tst_WordForms::commandLine_data()
@@ -263,13 +263,13 @@ void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
     QCOMPARE(form->StringGrid1->row(), Words.indexOf(u"ДОМАШНИЙ"_s));
 }
 
-void tst_WordForms::missingAnalyser_nothingMoves()
+void tst_WordForms::missingDictionary_nothingMoves()
 {
     MainWindowFixture fixture;
     TForm1 *form = startWithChoice(fixture, {});
     QVERIFY(form);
     WordFormSources sources;
-    sources.dictionaryFolder = fixture.path(u"no-dictionaries"_s);
+    sources.dataFolders = {fixture.path(u"no-dictionaries"_s)};
     QStringList lines;
     programState().WordForms = std::make_unique<WordFormAnalyser>(
         sources, [&lines](const QString &line) { lines.append(line); });

@@ -1,7 +1,8 @@
 // Word forms with the real Russian and English Hunspell dictionaries
 // (hunspell-ru, hunspell-en-us) over a small word list, in full and windowed mode.
 
-#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ QString headwordOf(const WordIndex &index, int32_t entry)
 
 bool russianDictionaryInstalled()
 {
-    return QFileInfo(u"/usr/share/hunspell/ru_RU.dic"_s).isFile();
+    return !QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"hunspell/ru_RU.dic"_s).isEmpty();
 }
 
 } // namespace
@@ -72,8 +73,8 @@ private Q_SLOTS:
     void inflectedForm_selectsItsHeadword();
     void prefixMatch_isNeverMovedByTheAnalyser();
     void off_isThePrefixSearchAlone();
-    void missingAnalyser_findsNothing_andSaysWhyOnce_data();
-    void missingAnalyser_findsNothing_andSaysWhyOnce();
+    void missingDictionary_findsNothing_andSaysWhyOnce_data();
+    void missingDictionary_findsNothing_andSaysWhyOnce();
     void findHeadwords_wholeTextOnly_firstInOrderWins();
 
 private:
@@ -81,6 +82,7 @@ private:
     LetterIndex m_letters = lettersOf(m_index);
     // One for the whole run: each dictionary is read once, on first need.
     WordFormAnalyser m_analyser;
+    QTemporaryDir m_emptyFolder;
 };
 
 void tst_WordFormSearch::initTestCase()
@@ -176,31 +178,24 @@ void tst_WordFormSearch::off_isThePrefixSearchAlone()
              findEntryForText(m_index, true, m_letters, u"стол"_s));
 }
 
-void tst_WordFormSearch::missingAnalyser_findsNothing_andSaysWhyOnce_data()
+void tst_WordFormSearch::missingDictionary_findsNothing_andSaysWhyOnce_data()
 {
-    QTest::addColumn<QStringList>("libraryNames");
-    QTest::addColumn<QString>("dictionaryFolder");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("dataFolder");
 
-    const WordFormSources installed;
-    QTest::newRow("no dictionary") << installed.libraryNames << u"/nonexistent/hunspell"_s
-                                   << u"no Hunspell dictionary"_s;
-    QTest::newRow("no library") << QStringList{u"glossa-no-such-library"_s} << installed.dictionaryFolder
-                                << u"cannot load the Hunspell library"_s;
+    // A machine without the dictionaries: its data folders hold no "hunspell".
+    QTest::newRow("no dictionaries") << m_emptyFolder.path();
+    QTest::newRow("no such folder") << u"/nonexistent"_s;
 }
 
-void tst_WordFormSearch::missingAnalyser_findsNothing_andSaysWhyOnce()
+void tst_WordFormSearch::missingDictionary_findsNothing_andSaysWhyOnce()
 {
-    QFETCH(QStringList, libraryNames);
-    QFETCH(QString, dictionaryFolder);
-    QFETCH(QString, reason);
+    QFETCH(QString, dataFolder);
 
     WordFormSources sources;
-    sources.libraryNames = libraryNames;
-    sources.dictionaryFolder = dictionaryFolder;
+    sources.dataFolders = {dataFolder};
     QStringList lines;
     WordFormAnalyser analyser(sources, [&lines](const QString &line) { lines.append(line); });
-    QVERIFY(lines.isEmpty()); // nothing is loaded before a search needs it
+    QVERIFY(lines.isEmpty()); // nothing is looked for before a search needs it
 
     for (int i = 0; i < 3; ++i)
         QCOMPARE(searchWithWordForms(m_index, false, m_letters, u"столами"_s, &analyser).entry, -1);
@@ -208,7 +203,7 @@ void tst_WordFormSearch::missingAnalyser_findsNothing_andSaysWhyOnce()
     QCOMPARE(headwordOf(m_index, searchWithWordForms(m_index, false, m_letters, u"сто\u0301л"_s, &analyser).entry),
              u"СТОЛ"_s);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines[0].contains(reason), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(u"no Hunspell dictionary"_s), qPrintable(lines[0]));
     QVERIFY(!lines[0].contains(u'\n'));
 }
 

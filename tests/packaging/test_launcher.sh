@@ -21,11 +21,13 @@ make_set() { # a folder that holds a set
     : >"$1/glossa.uvs"
 }
 
-# The stand-in viewer records where it ran and writes a history as the viewer does.
+# The stand-in viewer records where it ran and its arguments, and writes a
+# history as the viewer does.
 cat >"$work/viewer" <<'VIEWER'
 #!/bin/sh
 if [ "${1-}" = --version ]; then echo "glossa 1.0"; exit 0; fi
 pwd >"$RECORD"
+echo "$@" >"$RECORD.arguments"
 mkdir -p CFiles && : >CFiles/history.trv
 VIEWER
 chmod +x "$work/viewer"
@@ -103,6 +105,15 @@ start "$home" "$work/several" || fail "start in a folder"
 [ "$(cat "$RECORD" 2>/dev/null)" = "$work/several" ] || fail "the viewer did not run in FOLDER"
 [ ! -e "$home/.local/share/glossa" ] || fail "a per-user folder was made for FOLDER"
 start "$home" "$work/no-such-folder" 2>/dev/null && fail "a missing FOLDER was accepted"
+
+# --word-forms goes on to the viewer, before a FOLDER or alone.
+[ "$(cat "$RECORD.arguments")" = "" ] || fail "the viewer got arguments unasked"
+start "$home" --word-forms "$work/several" || fail "start with --word-forms in a folder"
+[ "$(cat "$RECORD" 2>/dev/null)" = "$work/several" ] && [ "$(cat "$RECORD.arguments")" = --word-forms ] \
+    || fail "--word-forms FOLDER did not reach the viewer in FOLDER"
+start "$home" --word-forms || fail "start with --word-forms"
+[ "$(cat "$RECORD" 2>/dev/null)" = "$home/.local/share/glossa" ] && [ "$(cat "$RECORD.arguments")" = --word-forms ] \
+    || fail "--word-forms did not reach the viewer"
 
 # Command-line manners.
 out=$(start "$home" --help) || fail "--help failed"
