@@ -1,0 +1,249 @@
+#include "lookup/close_words.h"
+
+#include "store/word_index.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr char16_t CapitalYo = u'\u0401';
+constexpr char16_t CapitalIe = u'\u0415';
+constexpr uint8_t LongHeadword = 255;
+
+char16_t foldYo(char16_t c)
+{
+    return c == CapitalYo ? CapitalIe : c;
+}
+
+// Cyrillic capitals А..Я take the 32 bits, Latin A..Z share the first 26 of
+// them, anything else its code modulo 32: two letters on one bit only make
+// the filter pass more headwords, never fewer.
+uint32_t letterBit(char16_t c)
+{
+    c = foldYo(c);
+    if (c >= u'\u0410' && c <= u'\u042F')
+        return 1u << (c - u'\u0410');
+    if (c >= u'A' && c <= u'Z')
+        return 1u << (c - u'A');
+    return 1u << (c % 32u);
+}
+
+uint32_t letterMask(const char16_t *text, qsizetype length)
+{
+    uint32_t mask = 0;
+    for (qsizetype k = 0; k < length; ++k)
+        mask |= letterBit(text[k]);
+    return mask;
+}
+
+// Whether x has at most n bits set, for the small n of a distance limit.
+bool atMostBits(uint32_t x, int n)
+{
+    for (int k = 0; k < n && x != 0; ++k)
+        x &= x - 1;
+    return x == 0;
+}
+
+// Whether a headword of the stored length can be within d of a query of
+// length m as a whole.
+bool lengthFits(int storedLength, int m, int d)
+{
+    if (storedLength == LongHeadword)
+        return m + d >= LongHeadword;
+    return std::abs(storedLength - m) <= d;
+}
+
+// The distance table over the query's rows and the headword's columns. Only
+// cells within `limit` of the diagonal can hold a value within it; the rest
+// stand at limit + 1. Rows never fall below the row before, so the table
+// ends as soon as a whole row is beyond the limit.
+CloseWordDistances distancesWithin(const char16_t *q, int m, const char16_t *h, int n, int limit,
+                                   std::vector<int> &scratch)
+{
+    const int over = limit + 1;
+    if (m == 0)
+        return {std::min(n, over), 0};
+    if (n == 0)
+        return {std::min(m, over), std::min(m, over)};
+    // Beginnings longer than the query by more than the limit are too far.
+    const int columns = std::min(n, m + limit);
+    const size_t width = size_t(columns) + 2;
+    scratch.assign(3 * width, over);
+    int *rows[3] = {scratch.data(), scratch.data() + width, scratch.data() + 2 * width};
+    for (int j = 0; j <= columns; ++j)
+        rows[0][j] = std::min(j, over);
+
+    int rowMin = 0;
+    int lo = 1;
+    int hi = 0;
+    for (int i = 1; i <= m; ++i) {
+        int *cur = rows[i % 3];
+        const int *prev = rows[(i - 1) % 3];
+        const int *prev2 = rows[(i + 1) % 3];
+        lo = std::max(1, i - limit);
+        hi = std::min(columns, i + limit);
+        if (lo > hi)
+            return {over, over};
+        cur[lo - 1] = lo == 1 ? std::min(i, over) : over;
+        rowMin = cur[lo - 1];
+        const char16_t qi = q[i - 1];
+        for (int j = lo; j <= hi; ++j) {
+            const char16_t hj = foldYo(h[j - 1]);
+            int v = std::min({prev[j - 1] + (qi != hj ? 1 : 0), prev[j] + 1, cur[j - 1] + 1});
+            if (i > 1 && j > 1 && qi == foldYo(h[j - 2]) && q[i - 2] == hj)
+                v = std::min(v, prev2[j - 2] + 1);
+            cur[j] = std::min(v, over);
+            rowMin = std::min(rowMin, cur[j]);
+        }
+        if (hi + 1 <= columns)
+            cur[hi + 1] = over;
+        if (rowMin > limit)
+            return {over, over};
+    }
+    const int *last = rows[m % 3];
+    const int whole = n <= columns && n >= lo - 1 ? last[n] : over;
+    return {whole, rowMin};
+}
+
+// The best headword so far for one of the two rules.
+struct Choice
+{
+    int32_t entry = -1;
+    int distance = 0;
+    bool firstLetter = false;
+};
+
+// The largest distance at which a later entry still wins over the choice.
+int allowedOver(const Choice &best, int limit, bool firstLetter)
+{
+    if (best.entry < 0)
+        return limit;
+    return firstLetter && !best.firstLetter ? best.distance : best.distance - 1;
+}
+
+} // namespace
+
+int closeWordLimit(qsizetype queryLength)
+{
+    const int limit = queryLength <= 4 ? 1 : 2;
+    return int(std::clamp<qsizetype>(queryLength - 1, 0, limit));
+}
+
+CloseWordDistances closeWordDistances(QStringView query, QStringView headword, int limit)
+{
+    std::u16string folded(reinterpret_cast<const char16_t *>(query.utf16()), size_t(query.size()));
+    std::replace(folded.begin(), folded.end(), CapitalYo, CapitalIe);
+    std::vector<int> scratch;
+    return distancesWithin(folded.data(), int(folded.size()), reinterpret_cast<const char16_t *>(headword.utf16()),
+                           int(headword.size()), std::max(limit, 0), scratch);
+}
+
+void CloseWordIndex::build(const WordIndex &words)
+{
+    const auto *text = reinterpret_cast<const char16_t *>(words.text().constData());
+    const std::vector<LineSpan> &lines = words.lines();
+    std::vector<uint32_t> letters(lines.size());
+    std::vector<uint8_t> lengths(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const char16_t *line = text + lines[i].start;
+        const uint32_t lineLength = lines[i].length;
+        uint32_t k = 0;
+        while (k < lineLength && line[k] != WordIndex::Separator)
+            ++k;
+        // A line without a separator has the empty headword.
+        if (k == lineLength)
+            k = 0;
+        letters[i] = letterMask(line, k);
+        lengths[i] = uint8_t(std::min<uint32_t>(k, LongHeadword));
+    }
+    m_letters = std::move(letters);
+    m_lengths = std::move(lengths);
+    m_builtFromText = words.text().constData();
+    m_builtFromCount = words.count();
+}
+
+bool CloseWordIndex::isBuiltFrom(const WordIndex &words) const
+{
+    return m_builtFromCount == words.count() && m_builtFromText == words.text().constData();
+}
+
+std::size_t CloseWordIndex::memoryBytes() const
+{
+    return m_letters.capacity() * sizeof(uint32_t) + m_lengths.capacity() * sizeof(uint8_t);
+}
+
+CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QStringView query)
+{
+    const int m = int(std::min<qsizetype>(query.size(), 0x10000));
+    if (m == 0 || m != query.size())
+        return {};
+    const int limit = closeWordLimit(m);
+    std::u16string folded(reinterpret_cast<const char16_t *>(query.utf16()), size_t(m));
+    std::replace(folded.begin(), folded.end(), CapitalYo, CapitalIe);
+    const char16_t *q = folded.data();
+    const uint32_t queryLetters = letterMask(q, m);
+    const char16_t firstLetter = q[0];
+
+    const auto *text = reinterpret_cast<const char16_t *>(words.text().constData());
+    const std::vector<LineSpan> &lines = words.lines();
+    const uint32_t *letters = index.letters().data();
+    const uint8_t *lengths = index.lengths().data();
+    const int32_t count = std::min(index.count(), words.count());
+
+    Choice whole;
+    Choice prefix;
+    // For a headword with the query's first letter, the most each rule still
+    // takes; -1 where nothing can win any more. Beginnings count only while
+    // no whole headword is close enough.
+    int wholeMax = limit;
+    int prefixMax = limit;
+    int scanMax = limit;
+    std::vector<int> scratch;
+    for (int32_t i = 0; i < count && scanMax >= 0; ++i) {
+        const uint32_t mask = letters[i];
+        // Each letter of the query that the headword lacks costs an edit.
+        const uint32_t missing = queryLetters & ~mask;
+        if (!atMostBits(missing, scanMax))
+            continue;
+        const int storedLength = lengths[i];
+        // And each letter of the headword that the query lacks, for the whole word.
+        bool tryWhole = atMostBits(missing, wholeMax) && lengthFits(storedLength, m, wholeMax)
+            && atMostBits(mask & ~queryLetters, wholeMax);
+        bool tryPrefix = atMostBits(missing, prefixMax) && storedLength >= m - prefixMax;
+        if (!tryWhole && !tryPrefix)
+            continue;
+
+        const char16_t *line = text + lines[size_t(i)].start;
+        const uint32_t lineLength = lines[size_t(i)].length;
+        const char16_t *separator = std::find(line, line + lineLength, WordIndex::Separator);
+        const int n = int(std::min<std::ptrdiff_t>(separator == line + lineLength ? 0 : separator - line, 0x10000));
+        if (n == 0)
+            continue;
+        const bool sameFirst = foldYo(line[0]) == firstLetter;
+        const int wholeAllowed = tryWhole ? allowedOver(whole, limit, sameFirst) : -1;
+        const int prefixAllowed = tryPrefix && whole.entry < 0 ? allowedOver(prefix, limit, sameFirst) : -1;
+        if (wholeAllowed < 0 && prefixAllowed < 0)
+            continue;
+        const CloseWordDistances d = distancesWithin(q, m, line, n, std::max(wholeAllowed, prefixAllowed), scratch);
+        if (d.whole <= wholeAllowed) {
+            whole = {i, d.whole, sameFirst};
+            prefixMax = -1;
+        } else if (d.prefix <= prefixAllowed) {
+            prefix = {i, d.prefix, sameFirst};
+        } else {
+            continue;
+        }
+        if (whole.entry >= 0)
+            wholeMax = allowedOver(whole, limit, true);
+        if (prefixMax >= 0)
+            prefixMax = allowedOver(prefix, limit, true);
+        scanMax = std::max(wholeMax, prefixMax);
+    }
+    if (whole.entry >= 0)
+        return {whole.entry, whole.distance, true};
+    if (prefix.entry >= 0)
+        return {prefix.entry, prefix.distance, false};
+    return {};
+}
