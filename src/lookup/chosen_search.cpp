@@ -4,8 +4,8 @@
 #include "lookup/search.h"
 #include "store/headword_spelling.h"
 
-SearchHit searchWithChoices(const WordIndex &index, bool windowedMode, const LetterIndex &letters,
-                            QStringView boxText, const SearchChoices &choices)
+SearchHit searchWithChoices(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText,
+                            const SearchChoices &choices)
 {
     SearchHit hit = searchWithWordForms(index, windowedMode, letters, boxText, choices.wordForms);
     if (hit.entry >= 0 || !choices.closeWords)

@@ -22,5 +22,5 @@ struct SearchChoices
 // searchWithWordForms); where that finds nothing either and close words are
 // on, the headword closest to a one-word query, stress marks dropped, over
 // the whole word index. With nothing chosen, exactly the prefix search.
-SearchHit searchWithChoices(const WordIndex &index, bool windowedMode, const LetterIndex &letters,
-                            QStringView boxText, const SearchChoices &choices);
+SearchHit searchWithChoices(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText,
+                            const SearchChoices &choices);

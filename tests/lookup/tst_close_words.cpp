@@ -25,9 +25,8 @@ namespace {
 // In key-letter order, as a written set stands; ДОМАШНИЙ before ДОМ, so
 // that a beginning of an earlier headword competes with a whole one.
 const QStringList Headwords = {
-    u"HOUSE"_s,    u"АБАКА"_s,   u"АБАЖУР"_s, u"АГЕНТСТВО"_s, u"ДОМАШНИЙ"_s, u"ДОМ"_s,     u"ЁЛКА"_s,
-    u"ЖЁСТКОСТЬ"_s, u"ИНЦИДЕНТ"_s, u"КОРОВА"_s, u"КОРОНА"_s,    u"КОШКА"_s,   u"МОЛОКО"_s,   u"СОБАКА"_s,
-    u"СТОЛ"_s,     u"ЧАЙ"_s,
+    u"HOUSE"_s,    u"АБАКА"_s,  u"АБАЖУР"_s, u"АГЕНТСТВО"_s, u"ДОМАШНИЙ"_s, u"ДОМ"_s,    u"ЁЛКА"_s, u"ЖЁСТКОСТЬ"_s,
+    u"ИНЦИДЕНТ"_s, u"КОРОВА"_s, u"КОРОНА"_s, u"КОШКА"_s,     u"МОЛОКО"_s,   u"СОБАКА"_s, u"СТОЛ"_s, u"ЧАЙ"_s,
 };
 
 WordIndex makeIndex(QStringList headwords)
