@@ -12,30 +12,47 @@ constexpr char16_t CapitalYo = u'\u0401';
 constexpr char16_t CapitalIe = u'\u0415';
 constexpr uint8_t LongHeadword = 255;
 
+// The headword's first letters kept in the index, 5 bits each.
+constexpr int CodedLetters = 12;
+
 char16_t foldYo(char16_t c)
 {
     return c == CapitalYo ? CapitalIe : c;
 }
 
+// Letter codes are folded already.
+uint8_t foldYo(uint8_t c)
+{
+    return c;
+}
+
 // Cyrillic capitals А..Я take the 32 bits, Latin A..Z share the first 26 of
 // them, anything else its code modulo 32: two letters on one bit only make
 // the filter pass more headwords, never fewer.
-uint32_t letterBit(char16_t c)
+uint8_t letterCode(char16_t c)
 {
     c = foldYo(c);
     if (c >= u'\u0410' && c <= u'\u042F')
-        return 1u << (c - u'\u0410');
+        return uint8_t(c - u'\u0410');
     if (c >= u'A' && c <= u'Z')
-        return 1u << (c - u'A');
-    return 1u << (c % 32u);
+        return uint8_t(c - u'A');
+    return uint8_t(c % 32u);
 }
 
 uint32_t letterMask(const char16_t *text, qsizetype length)
 {
     uint32_t mask = 0;
     for (qsizetype k = 0; k < length; ++k)
-        mask |= letterBit(text[k]);
+        mask |= 1u << letterCode(text[k]);
     return mask;
+}
+
+uint64_t firstLetterCodes(const char16_t *text, qsizetype length)
+{
+    uint64_t codes = 0;
+    for (qsizetype k = 0; k < std::min<qsizetype>(length, CodedLetters); ++k)
+        codes |= uint64_t(letterCode(text[k])) << (5 * k);
+    return codes;
 }
 
 // Whether x has at most n bits set, for the small n of a distance limit.
@@ -44,6 +61,36 @@ bool atMostBits(uint32_t x, int n)
     for (int k = 0; k < n && x != 0; ++k)
         x &= x - 1;
     return x == 0;
+}
+
+// The first entry from i on that lacks at most `most` (0 to 2) of the
+// query's letters, or count: each letter of the query that a headword lacks
+// costs an edit. This loop sees every entry, so each bound has its own.
+int32_t nextCandidate(const uint32_t *letters, int32_t i, int32_t count, uint32_t queryLetters, int most)
+{
+    switch (most) {
+    case 0:
+        for (; i < count; ++i) {
+            if ((queryLetters & ~letters[i]) == 0)
+                return i;
+        }
+        return count;
+    case 1:
+        for (; i < count; ++i) {
+            const uint32_t x = queryLetters & ~letters[i];
+            if ((x & (x - 1)) == 0)
+                return i;
+        }
+        return count;
+    default:
+        for (; i < count; ++i) {
+            uint32_t x = queryLetters & ~letters[i];
+            x &= x - 1;
+            if ((x & (x - 1)) == 0)
+                return i;
+        }
+        return count;
+    }
 }
 
 // Whether a headword of the stored length can be within d of a query of
@@ -55,12 +102,13 @@ bool lengthFits(int storedLength, int m, int d)
     return std::abs(storedLength - m) <= d;
 }
 
-// The distance table over the query's rows and the headword's columns. Only
+// The distance table over the query's rows and the headword's columns, of
+// letters or of letter codes (where it gives a bound from below). Only
 // cells within `limit` of the diagonal can hold a value within it; the rest
 // stand at limit + 1. Rows never fall below the row before, so the table
 // ends as soon as a whole row is beyond the limit.
-CloseWordDistances distancesWithin(const char16_t *q, int m, const char16_t *h, int n, int limit,
-                                   std::vector<int> &scratch)
+template<typename Letter>
+CloseWordDistances distancesWithin(const Letter *q, int m, const Letter *h, int n, int limit, std::vector<int> &scratch)
 {
     const int over = limit + 1;
     if (m == 0)
@@ -70,7 +118,9 @@ CloseWordDistances distancesWithin(const char16_t *q, int m, const char16_t *h, 
     // Beginnings longer than the query by more than the limit are too far.
     const int columns = std::min(n, m + limit);
     const size_t width = size_t(columns) + 2;
-    scratch.assign(3 * width, over);
+    // Every cell read is written first, in its row's band or at its edges.
+    if (scratch.size() < 3 * width)
+        scratch.resize(3 * width);
     int *rows[3] = {scratch.data(), scratch.data() + width, scratch.data() + 2 * width};
     for (int j = 0; j <= columns; ++j)
         rows[0][j] = std::min(j, over);
@@ -88,9 +138,9 @@ CloseWordDistances distancesWithin(const char16_t *q, int m, const char16_t *h, 
             return {over, over};
         cur[lo - 1] = lo == 1 ? std::min(i, over) : over;
         rowMin = cur[lo - 1];
-        const char16_t qi = q[i - 1];
+        const Letter qi = q[i - 1];
         for (int j = lo; j <= hi; ++j) {
-            const char16_t hj = foldYo(h[j - 1]);
+            const Letter hj = foldYo(h[j - 1]);
             int v = std::min({prev[j - 1] + (qi != hj ? 1 : 0), prev[j] + 1, cur[j - 1] + 1});
             if (i > 1 && j > 1 && qi == foldYo(h[j - 2]) && q[i - 2] == hj)
                 v = std::min(v, prev2[j - 2] + 1);
@@ -146,6 +196,7 @@ void CloseWordIndex::build(const WordIndex &words)
     const std::vector<LineSpan> &lines = words.lines();
     std::vector<uint32_t> letters(lines.size());
     std::vector<uint8_t> lengths(lines.size());
+    std::vector<uint64_t> heads(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const char16_t *line = text + lines[i].start;
         const uint32_t lineLength = lines[i].length;
@@ -156,9 +207,11 @@ void CloseWordIndex::build(const WordIndex &words)
         if (k == lineLength)
             k = 0;
         letters[i] = letterMask(line, k);
+        heads[i] = firstLetterCodes(line, k);
         lengths[i] = uint8_t(std::min<uint32_t>(k, LongHeadword));
     }
     m_letters = std::move(letters);
+    m_heads = std::move(heads);
     m_lengths = std::move(lengths);
     m_builtFromText = words.text().constData();
     m_builtFromCount = words.count();
@@ -171,7 +224,8 @@ bool CloseWordIndex::isBuiltFrom(const WordIndex &words) const
 
 std::size_t CloseWordIndex::memoryBytes() const
 {
-    return m_letters.capacity() * sizeof(uint32_t) + m_lengths.capacity() * sizeof(uint8_t);
+    return m_letters.capacity() * sizeof(uint32_t) + m_heads.capacity() * sizeof(uint64_t)
+        + m_lengths.capacity() * sizeof(uint8_t);
 }
 
 CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QStringView query)
@@ -184,12 +238,16 @@ CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QSt
     std::replace(folded.begin(), folded.end(), CapitalYo, CapitalIe);
     const char16_t *q = folded.data();
     const uint32_t queryLetters = letterMask(q, m);
+    std::vector<uint8_t> queryCodes(size_t(m), 0);
+    std::transform(folded.begin(), folded.end(), queryCodes.begin(), letterCode);
+    uint8_t headCodes[CodedLetters];
     const char16_t firstLetter = q[0];
 
     const auto *text = reinterpret_cast<const char16_t *>(words.text().constData());
     const std::vector<LineSpan> &lines = words.lines();
     const uint32_t *letters = index.letters().data();
     const uint8_t *lengths = index.lengths().data();
+    const uint64_t *heads = index.heads().data();
     const int32_t count = std::min(index.count(), words.count());
 
     Choice whole;
@@ -201,12 +259,12 @@ CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QSt
     int prefixMax = limit;
     int scanMax = limit;
     std::vector<int> scratch;
-    for (int32_t i = 0; i < count && scanMax >= 0; ++i) {
+    for (int32_t i = 0; scanMax >= 0; ++i) {
+        i = nextCandidate(letters, i, count, queryLetters, scanMax);
+        if (i >= count)
+            break;
         const uint32_t mask = letters[i];
-        // Each letter of the query that the headword lacks costs an edit.
         const uint32_t missing = queryLetters & ~mask;
-        if (!atMostBits(missing, scanMax))
-            continue;
         const int storedLength = lengths[i];
         // And each letter of the headword that the query lacks, for the whole word.
         bool tryWhole = atMostBits(missing, wholeMax) && lengthFits(storedLength, m, wholeMax)
@@ -214,11 +272,27 @@ CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QSt
         bool tryPrefix = atMostBits(missing, prefixMax) && storedLength >= m - prefixMax;
         if (!tryWhole && !tryPrefix)
             continue;
+        // The table over the first letters' codes, where they hold all the
+        // table reads, bounds the distances from below without the text.
+        const int boundLimit = std::max(tryWhole ? wholeMax : -1, tryPrefix ? prefixMax : -1);
+        if (storedLength <= CodedLetters || m + boundLimit <= CodedLetters) {
+            const uint64_t codes = heads[i];
+            for (int k = 0; k < CodedLetters; ++k)
+                headCodes[k] = uint8_t((codes >> (5 * k)) & 31u);
+            const CloseWordDistances bound = distancesWithin(queryCodes.data(), m, headCodes, storedLength, boundLimit,
+                                                             scratch);
+            if (!(tryWhole && bound.whole <= wholeMax) && !(tryPrefix && bound.prefix <= prefixMax))
+                continue;
+        }
 
         const char16_t *line = text + lines[size_t(i)].start;
         const uint32_t lineLength = lines[size_t(i)].length;
-        const char16_t *separator = std::find(line, line + lineLength, WordIndex::Separator);
-        const int n = int(std::min<std::ptrdiff_t>(separator == line + lineLength ? 0 : separator - line, 0x10000));
+        int n = storedLength;
+        // The stored length is only trusted where the line bears it out.
+        if (storedLength == LongHeadword || uint32_t(n) >= lineLength || line[n] != WordIndex::Separator) {
+            const char16_t *separator = std::find(line, line + lineLength, WordIndex::Separator);
+            n = int(std::min<std::ptrdiff_t>(separator == line + lineLength ? 0 : separator - line, 0x10000));
+        }
         if (n == 0)
             continue;
         const bool sameFirst = foldYo(line[0]) == firstLetter;

@@ -29,10 +29,11 @@ struct CloseWordDistances
 };
 CloseWordDistances closeWordDistances(QStringView query, QStringView headword, int limit);
 
-// What the search reads of every headword before it compares one: the
+// What the search reads of every headword before it reads its text: the
 // letters it holds (one bit per letter, Ё as Е, Latin letters sharing the
-// Cyrillic bits) and its length, 5 bytes per entry. Built from a word index
-// only when the user chose close words.
+// Cyrillic bits), its first twelve letters as 5-bit codes and its length,
+// 13 bytes per entry. Built from a word index only when the user chose close
+// words.
 class CloseWordIndex
 {
 public:
@@ -49,10 +50,12 @@ public:
     std::size_t memoryBytes() const;
 
     const std::vector<uint32_t> &letters() const { return m_letters; }
+    const std::vector<uint64_t> &heads() const { return m_heads; }
     const std::vector<uint8_t> &lengths() const { return m_lengths; }
 
 private:
     std::vector<uint32_t> m_letters;
+    std::vector<uint64_t> m_heads;
     // The headword's length, 255 for any length from 255 on.
     std::vector<uint8_t> m_lengths;
     const void *m_builtFromText = nullptr;

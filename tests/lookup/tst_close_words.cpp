@@ -320,9 +320,9 @@ void tst_CloseWords::indexOfAnotherWordIndex_isNoHarm()
     close.build(small);
     QVERIFY(close.isBuiltFrom(small));
     QCOMPARE(headwordOf(small, findCloseWord(small, close, u"КАТ"_s).entry), u"КОТ"_s);
-    // Memory: five bytes per entry.
+    // Memory: thirteen bytes per entry.
     QCOMPARE(close.count(), 2);
-    QVERIFY(close.memoryBytes() >= 10);
+    QVERIFY(close.memoryBytes() >= 26);
 }
 
 QTEST_GUILESS_MAIN(tst_CloseWords)
