@@ -13,6 +13,10 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     // Read again by the word-forms choice, which also weighs the settings file.
     line.parser().addOption(QCommandLineOption(
         u"word-forms"_s, u"Where no headword begins with a one-word query, find its dictionary form (Hunspell)."_s));
+    line.parser().addOption(
+        QCommandLineOption(u"close-words"_s,
+                           u"Where no headword begins with a one-word query (nor a dictionary form of it is one), "
+                           u"find the headword closest in spelling."_s));
     ViewerOptions options;
     options.exitStatus = line.parse(arguments, out, err, 0, 0);
     return options;
