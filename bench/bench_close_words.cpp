@@ -34,9 +34,9 @@ void runSearch(benchmark::State &state, const QString &boxText, WordFormAnalyser
         benchmark::DoNotOptimize(hit);
     }
     const SearchHit hit = searchWithChoices(words, false, letters, boxText, choices);
-    state.SetLabel((hit.entry < 0 ? u"none"_s
-                                  : words.names(hit.entry) + (hit.closeWord ? u" (close)"_s : u" (prefix)"_s))
-                       .toStdString());
+    state.SetLabel(
+        (hit.entry < 0 ? u"none"_s : words.names(hit.entry) + (hit.closeWord ? u" (close)"_s : u" (prefix)"_s))
+            .toStdString());
 }
 
 // No headword begins with it (Ъ stands in none); many beginnings are near.

@@ -58,6 +58,8 @@ uint64_t firstLetterCodes(const char16_t *text, qsizetype length)
 // Whether x has at most n bits set, for the small n of a distance limit.
 bool atMostBits(uint32_t x, int n)
 {
+    if (n < 0)
+        return false;
     for (int k = 0; k < n && x != 0; ++k)
         x &= x - 1;
     return x == 0;
@@ -91,6 +93,31 @@ int32_t nextCandidate(const uint32_t *letters, int32_t i, int32_t count, uint32_
         }
         return count;
     }
+}
+
+int bitCount(uint32_t x)
+{
+    int n = 0;
+    for (; x != 0; x &= x - 1)
+        ++n;
+    return n;
+}
+
+// How many of the first letters' codes (as many as the headword has, at most
+// twelve) equal `code`: a field is zero after the XOR exactly where it did.
+int codeCount(uint64_t codes, int length, uint8_t code)
+{
+    constexpr uint64_t Ones = 0x0842108421084210ull >> 4; // 1 in each of the twelve fields
+    constexpr uint64_t Low = Ones * 0x0F;
+    constexpr uint64_t High = Ones * 0x10;
+    const int fields = std::min(length, CodedLetters);
+    const uint64_t valid = fields == CodedLetters ? High : High & ((uint64_t(1) << (5 * fields)) - 1);
+    const uint64_t x = codes ^ (Ones * code);
+    const uint64_t nonzero = ((x & Low) + Low) | x;
+    int n = 0;
+    for (uint64_t z = ~nonzero & valid; z != 0; z &= z - 1)
+        ++n;
+    return n;
 }
 
 // Whether a headword of the stored length can be within d of a query of
@@ -242,6 +269,19 @@ CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QSt
     std::transform(folded.begin(), folded.end(), queryCodes.begin(), letterCode);
     uint8_t headCodes[CodedLetters];
     const char16_t firstLetter = q[0];
+    // Letters the query holds more than once, and how often: a headword short
+    // of them needs an edit for each one missing.
+    int queryCounts[32] = {};
+    for (const uint8_t code : queryCodes)
+        ++queryCounts[code];
+    std::vector<std::pair<uint8_t, int>> repeated;
+    uint32_t singleLetters = 0;
+    for (uint8_t code = 0; code < 32; ++code) {
+        if (queryCounts[code] > 1)
+            repeated.emplace_back(code, queryCounts[code]);
+        else if (queryCounts[code] == 1)
+            singleLetters |= 1u << code;
+    }
 
     const auto *text = reinterpret_cast<const char16_t *>(words.text().constData());
     const std::vector<LineSpan> &lines = words.lines();
@@ -277,6 +317,13 @@ CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QSt
         const int boundLimit = std::max(tryWhole ? wholeMax : -1, tryPrefix ? prefixMax : -1);
         if (storedLength <= CodedLetters || m + boundLimit <= CodedLetters) {
             const uint64_t codes = heads[i];
+            if (!repeated.empty()) {
+                int lacking = bitCount(missing & singleLetters);
+                for (const auto &[code, times] : repeated)
+                    lacking += std::max(0, times - codeCount(codes, storedLength, code));
+                if (lacking > boundLimit)
+                    continue;
+            }
             for (int k = 0; k < CodedLetters; ++k)
                 headCodes[k] = uint8_t((codes >> (5 * k)) & 31u);
             const CloseWordDistances bound = distancesWithin(queryCodes.data(), m, headCodes, storedLength, boundLimit,

@@ -287,13 +287,14 @@ void tst_CloseWords::randomWords_agreeWithThePlainRules()
             w += alphabet[random.bounded(int(alphabet.size()))];
         return w;
     };
+    // Some longer than the twelve letters the index keeps of each.
     QStringList headwords;
     for (int i = 0; i < 300; ++i)
-        headwords.append(word(1, 9));
+        headwords.append(word(1, i % 3 == 0 ? 16 : 9));
     const WordIndex index = makeIndex(headwords);
     const CloseWordIndex close(index);
     for (int k = 0; k < 1500; ++k) {
-        const QString query = replaceYo(word(1, 10));
+        const QString query = replaceYo(word(1, k % 4 == 0 ? 15 : 10));
         const CloseWord got = findCloseWord(index, close, query);
         const CloseWord want = referenceCloseWord(index, query);
         QVERIFY2(got.entry == want.entry && got.distance == want.distance && got.wholeWord == want.wholeWord,
