@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 #include "lookup/chosen_search.h"
 #include "lookup/close_words.h"
 #include "lookup/word_form_analyser.h"
@@ -91,13 +94,21 @@ void BM_CloseWords_BuildIndex(benchmark::State &state)
     state.counters["bytes_per_entry"] = double(bytes) / double(words.count());
 }
 
+// The 95th percentile of the repetitions.
+double p95(const std::vector<double> &values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
+}
+
 } // namespace
 
-BENCHMARK(BM_CloseWords_Full_NoPrefix_ManyNear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseWords_Full_NothingClose)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseWords_Full_RepeatedLetter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseWords_WithWordForms_NoStem)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseWords_Typed)->DenseRange(1, 15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseWords_Full_NoPrefix_ManyNear)->Unit(benchmark::kMillisecond)->ComputeStatistics("p95", p95);
+BENCHMARK(BM_CloseWords_Full_NothingClose)->Unit(benchmark::kMillisecond)->ComputeStatistics("p95", p95);
+BENCHMARK(BM_CloseWords_Full_RepeatedLetter)->Unit(benchmark::kMillisecond)->ComputeStatistics("p95", p95);
+BENCHMARK(BM_CloseWords_WithWordForms_NoStem)->Unit(benchmark::kMillisecond)->ComputeStatistics("p95", p95);
+BENCHMARK(BM_CloseWords_Typed)->DenseRange(1, 15)->Unit(benchmark::kMillisecond)->ComputeStatistics("p95", p95);
 BENCHMARK(BM_CloseWords_BuildIndex)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
