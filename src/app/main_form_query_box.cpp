@@ -5,18 +5,32 @@
 
 #include "app/MainForm.h"
 #include "app/program_state.h"
+#include "lookup/chosen_search.h"
+#include "lookup/close_words.h"
 #include "lookup/query_box.h"
-#include "lookup/search.h"
-#include "lookup/word_form_search.h"
+
+namespace {
+
+// The user's close-word index, built from the word index on show if it is not yet.
+const CloseWordIndex *closeWordsOf(ProgramState &s)
+{
+    if (!s.CloseWords)
+        return nullptr;
+    if (!s.CloseWords->isBuiltFrom(*s.Words))
+        s.CloseWords->build(*s.Words);
+    return s.CloseWords.get();
+}
+
+} // namespace
 
 void TForm1::ComboBox1Change()
 {
     ProgramState &s = programState();
     if (!s.Words)
         return;
-    // Without the user's word forms this is the prefix search alone.
-    const int32_t entry = searchWithWordForms(*s.Words, s.WindowedMode, s.Letters, ComboBox1->text(), s.WordForms.get())
-                              .entry;
+    // Without the user's word forms and close words this is the prefix search alone.
+    const SearchChoices choices{s.WordForms.get(), closeWordsOf(s)};
+    const int32_t entry = searchWithChoices(*s.Words, s.WindowedMode, s.Letters, ComboBox1->text(), choices).entry;
     if (entry < 0)
         return;
     s.ClearQueryOnSelect = false;

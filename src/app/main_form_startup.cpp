@@ -88,6 +88,9 @@ void TForm1::FormShow()
     // wait for it lets the engine's work on this thread go on meanwhile.
     const SetLocation set{s.DictName, s.DictName};
     takeWordIndex(set, *s.Words);
+    // The close words' index, only where the user chose them.
+    if (s.CloseWords)
+        s.CloseWords->build(*s.Words);
     openArticleFile(set, s.Articles);
     // 12
     if (s.WindowedMode) {

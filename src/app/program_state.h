@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "lookup/close_words.h"
 #include "lookup/word_form_analyser.h"
 #include "store/article_file.h"
 #include "store/letter_index.h"
@@ -28,6 +29,9 @@ struct ProgramState
     bool StartupDone = false;
     // The analyser of word forms when the user chose them; none otherwise.
     std::unique_ptr<WordFormAnalyser> WordForms;
+    // The close-word index when the user chose close words, built from Words
+    // once they are loaded; none otherwise.
+    std::unique_ptr<CloseWordIndex> CloseWords;
 };
 
 ProgramState &programState();

@@ -14,9 +14,16 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
         u"word-forms"_s, u"Where no headword begins with a one-word query, find its dictionary form (Hunspell)."_s);
     line.parser().addOption(wordForms);
 
+    const QCommandLineOption closeWords(u"close-words"_s,
+                                        u"Where no headword begins with a one-word query (nor a dictionary form of it "
+                                        u"is one), find the headword closest in spelling."_s);
+    line.parser().addOption(closeWords);
+
     ViewerOptions options;
     options.exitStatus = line.parse(arguments, out, err, 0, 0);
-    if (!options.exitStatus)
+    if (!options.exitStatus) {
         options.wordForms = line.parser().isSet(wordForms);
+        options.closeWords = line.parser().isSet(closeWords);
+    }
     return options;
 }

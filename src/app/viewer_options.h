@@ -15,6 +15,9 @@ struct ViewerOptions
     // --word-forms: a one-word query that no headword begins with finds its
     // dictionary form.
     bool wordForms = false;
+    // --close-words: a one-word query that no headword begins with (nor a
+    // dictionary form of it) finds the headword closest in spelling.
+    bool closeWords = false;
 };
 
 // --help and --version answer on `out`; anything else is a usage error on

@@ -34,12 +34,25 @@ bool lineStartsWith(const char16_t *line, uint32_t lineLength, const char16_t *q
     return false;
 }
 
-// Is the line's headword exactly the text? The text holds no separator.
-bool lineIsHeadword(const char16_t *line, uint32_t lineLength, QStringView headword)
+// Is the line's headword the text, compared unit for unit after `fold`? The
+// text holds no separator.
+template<typename Fold>
+bool lineIsHeadword(const char16_t *line, uint32_t lineLength, QStringView headword, Fold fold)
 {
     const auto length = uint32_t(headword.size());
     return lineLength > length && line[length] == WordIndex::Separator
-        && std::equal(headword.begin(), headword.end(), line, [](QChar a, char16_t b) { return a.unicode() == b; });
+        && std::equal(headword.begin(), headword.end(), line,
+                      [fold](QChar a, char16_t b) { return a.unicode() == fold(b); });
+}
+
+char16_t asStored(char16_t c)
+{
+    return c;
+}
+
+char16_t yoAsIe(char16_t c)
+{
+    return c == u'\u0401' ? u'\u0415' : c;
 }
 
 } // namespace
@@ -133,14 +146,17 @@ std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QSt
     last = std::min(last, index.count() - 1);
     // Headwords never hold the separator and are never empty; such texts match nothing.
     std::vector<size_t> wanted;
+    std::vector<QString> folded(headwords.size());
     for (size_t k = 0; k < headwords.size(); ++k) {
-        if (!headwords[k].isEmpty() && !headwords[k].contains(QChar(WordIndex::Separator)))
+        if (!headwords[k].isEmpty() && !headwords[k].contains(QChar(WordIndex::Separator))) {
             wanted.push_back(k);
+            folded[k] = replaceYo(headwords[k]);
+        }
     }
     // Most lines differ in their first unit from every headword wanted.
     std::vector<char16_t> firstUnits;
     for (size_t k : wanted)
-        firstUnits.push_back(headwords[k].front().unicode());
+        firstUnits.push_back(folded[k].front().unicode());
     const char16_t *text = reinterpret_cast<const char16_t *>(index.text().constData());
     const std::vector<LineSpan> &lines = index.lines();
     for (int32_t i = first; i <= last && !wanted.empty(); ++i) {
@@ -148,13 +164,18 @@ std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QSt
         if (span.length == 0)
             continue;
         const char16_t *line = text + span.start;
+        const char16_t lineFirst = yoAsIe(line[0]);
         for (size_t w = 0; w < wanted.size(); ++w) {
-            if (firstUnits[w] != line[0] || !lineIsHeadword(line, span.length, headwords[wanted[w]]))
+            const size_t k = wanted[w];
+            if (firstUnits[w] != lineFirst || !lineIsHeadword(line, span.length, folded[k], yoAsIe))
                 continue;
-            found[wanted[w]] = i;
-            // Only headwords before this one can still change the choice.
-            wanted.resize(w);
-            firstUnits.resize(w);
+            const bool exact = lineIsHeadword(line, span.length, headwords[k], asStored);
+            if (found[k] < 0 || exact)
+                found[k] = i;
+            // Only headwords before this one can still change the choice;
+            // this one too while it may yet be found spelt exactly.
+            wanted.resize(exact ? w : w + 1);
+            firstUnits.resize(wanted.size());
             break;
         }
     }

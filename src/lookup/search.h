@@ -38,9 +38,11 @@ std::optional<SearchRange> searchRange(const WordIndex &index, bool windowedMode
 int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t first, int32_t last);
 
 // For each headword, the lowest entry in [first, last] whose headword is
-// exactly that text, or -1; one pass over the range, which ends early once
-// the first headword is found (only the first found in this order counts).
-// The range is cut to the entries the index holds.
+// that text with Ё counted as Е on both sides, the lowest spelt exactly as
+// the text where there is one; or -1. One pass over the range, which ends
+// early once the first headword is found spelt exactly (only the first found
+// in this order counts). The range is cut to the entries the index holds.
+//   {"МИМОЛЁТНЫЙ"} over МИМОЛЕТНЫЙ, МИМОЛЁТНЫЙ -> {1}; {"ЖЕСТКОСТЬ"} over ЖЁСТКОСТЬ -> {0}
 std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QString> &headwords, int32_t first,
                                    int32_t last);
 

@@ -74,17 +74,18 @@ SearchHit findEntryByWordForm(const WordIndex &index, bool windowedMode, const L
     // The analyser reads the word as written, Ё included, in lower case.
     const QStringList forms = wordFormsToTry(analyser, trimControls(boxText).toString().toLower());
 
-    // The forms spelt as headwords, grouped by the range each is looked for in.
+    // The forms in capitals, Ё kept, grouped by the range each is looked for
+    // in: a headword with Ё stands in the range of Е.
     std::vector<QString> headwords;
     std::vector<QString> formOf;
     std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> byRange;
     for (const QString &form : forms) {
-        QString headword = normalizeQuery(form);
-        const std::optional<SearchRange> range = searchRange(index, windowedMode, letters, headword);
-        if (headword.isEmpty() || !range)
+        const QString query = normalizeQuery(form);
+        const std::optional<SearchRange> range = searchRange(index, windowedMode, letters, query);
+        if (query.isEmpty() || !range)
             continue;
         byRange[{range->first, range->last}].push_back(headwords.size());
-        headwords.push_back(std::move(headword));
+        headwords.push_back(upperCaseUnits(trimControls(form)));
         formOf.push_back(form);
     }
 

@@ -28,10 +28,12 @@ struct SearchHit
 {
     int32_t entry = -1; // -1: nothing found
     QString wordForm; // the analyser's form that found it, as it gave it; empty for a prefix match
+    bool closeWord = false; // found as the headword closest to a misspelt query
 };
 
 // The entry of the first form of the box text's word whose whole text is a
-// headword (Ё as Е; in windowed mode within that form's letter range).
+// headword (Ё as Е on both sides, a headword spelt exactly as the form
+// first; in windowed mode within that form's letter range).
 SearchHit findEntryByWordForm(const WordIndex &index, bool windowedMode, const LetterIndex &letters,
                               QStringView boxText, WordFormAnalyser &analyser);
 

@@ -24,6 +24,14 @@ const QStringList Headwords = {
     u"МЫТЬ"_s,  u"СЕВЕРО-ЗАПАДНЫЙ"_s, u"СИЛЬНЫЙ"_s,  u"СТАЛЬ"_s, u"СТАТЬ"_s, u"СТОЛ"_s,   u"ШЕЛКОВЫЙ"_s,
 };
 
+// Ё kept, as sets made elsewhere keep it; where both spellings stand, the Е
+// one comes first.
+const QStringList HeadwordsWithYo = {
+    u"ВОЗБУЖДЁННЫЙ"_s,   u"ЕЛКА"_s,       u"ЁЛКА"_s,     u"ЖЁСТКОСТЬ"_s, u"ЛЕГКИЙ"_s,        u"ЛЁГКИЙ"_s,
+    u"МИМОЛЕТНЫЙ"_s,     u"МИМОЛЁТНЫЙ"_s, u"НАДЕЖНЫЙ"_s, u"НАДЁЖНЫЙ"_s,  u"НЕВООРУЖЁННЫЙ"_s, u"РАСПРОСТРАНЁННЫЙ"_s,
+    u"РАСПРОСТРАНИТЬ"_s, u"РОЖДЁННЫЙ"_s,  u"РОДИТЬ"_s,
+};
+
 WordIndex makeIndex(QStringList headwords)
 {
     std::stable_sort(headwords.begin(), headwords.end(),
@@ -71,6 +79,8 @@ private Q_SLOTS:
     void isSingleWord();
     void inflectedForm_selectsItsHeadword_data();
     void inflectedForm_selectsItsHeadword();
+    void formWithYo_selectsHeadwordSpeltWithYo_data();
+    void formWithYo_selectsHeadwordSpeltWithYo();
     void prefixMatch_isNeverMovedByTheAnalyser();
     void off_isThePrefixSearchAlone();
     void missingDictionary_findsNothing_andSaysWhyOnce_data();
@@ -80,6 +90,8 @@ private Q_SLOTS:
 private:
     WordIndex m_index = makeIndex(Headwords);
     LetterIndex m_letters = lettersOf(m_index);
+    WordIndex m_yoIndex = makeIndex(HeadwordsWithYo);
+    LetterIndex m_yoLetters = lettersOf(m_yoIndex);
     // One for the whole run: each dictionary is read once, on first need.
     WordFormAnalyser m_analyser;
     QTemporaryDir m_emptyFolder;
@@ -158,6 +170,40 @@ void tst_WordFormSearch::inflectedForm_selectsItsHeadword()
     }
 }
 
+void tst_WordFormSearch::formWithYo_selectsHeadwordSpeltWithYo_data()
+{
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("headword");
+    QTest::addColumn<QString>("form");
+
+    // Only a headword with Ё has the form.
+    QTest::newRow("жёсткостью") << u"жёсткостью"_s << u"ЖЁСТКОСТЬ"_s << u"жёсткость"_s;
+    QTest::newRow("невооружённым") << u"невооружённым"_s << u"НЕВООРУЖЁННЫЙ"_s << u"невооружённый"_s;
+    QTest::newRow("рождённых") << u"рождённых"_s << u"РОЖДЁННЫЙ"_s << u"рождённый"_s;
+    QTest::newRow("возбуждённого") << u"возбуждённого"_s << u"ВОЗБУЖДЁННЫЙ"_s << u"возбуждённый"_s;
+    QTest::newRow("распространёны") << u"распространёны"_s << u"РАСПРОСТРАНЁННЫЙ"_s << u"распространённый"_s;
+    QTest::newRow("typed without its Ё") << u"жесткостью"_s << u"ЖЁСТКОСТЬ"_s << u"жесткость"_s;
+    // Both spellings stand: the one spelt as the form, though the other comes first.
+    QTest::newRow("мимолётно") << u"мимолётно"_s << u"МИМОЛЁТНЫЙ"_s << u"мимолётный"_s;
+    QTest::newRow("лёгкое") << u"лёгкое"_s << u"ЛЁГКИЙ"_s << u"лёгкий"_s;
+    QTest::newRow("надёжною") << u"надёжною"_s << u"НАДЁЖНЫЙ"_s << u"надёжный"_s;
+    QTest::newRow("ёлками") << u"ёлками"_s << u"ЁЛКА"_s << u"ёлка"_s;
+    QTest::newRow("елками: the form without Ё") << u"елками"_s << u"ЕЛКА"_s << u"елка"_s;
+}
+
+void tst_WordFormSearch::formWithYo_selectsHeadwordSpeltWithYo()
+{
+    QFETCH(QString, boxText);
+    QFETCH(QString, headword);
+    QFETCH(QString, form);
+
+    for (const bool windowed : {false, true}) {
+        const SearchHit hit = searchWithWordForms(m_yoIndex, windowed, m_yoLetters, boxText, &m_analyser);
+        QCOMPARE(headwordOf(m_yoIndex, hit.entry), headword);
+        QCOMPARE(hit.wordForm, form);
+    }
+}
+
 void tst_WordFormSearch::prefixMatch_isNeverMovedByTheAnalyser()
 {
     // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it and stands first.
@@ -219,6 +265,14 @@ void tst_WordFormSearch::findHeadwords_wholeTextOnly_firstInOrderWins()
     QCOMPARE(findHeadwords(index, {u"СТАЛЬ"_s, u"СТАТЬ"_s}, 0, 3), (std::vector<int32_t>{-1, 3}));
     // A range beyond the index is cut to it.
     QCOMPARE(findHeadwords(index, {u"СТАЛЬ"_s}, -5, 99), (std::vector<int32_t>{4}));
+
+    // Ё counts as Е on both sides; the spelling of the text itself wins.
+    const WordIndex yo = makeIndex({u"ЕЖ"_s, u"ЁЖ"_s, u"ЁЛКА"_s, u"ЖЁСТКИЙ"_s, u"ЖЕСТКИЙ"_s});
+    QCOMPARE(findHeadwords(yo, {u"ЁЖ"_s, u"ЕЖ"_s}, 0, 4), (std::vector<int32_t>{1, -1}));
+    QCOMPARE(findHeadwords(yo, {u"ЕЖ"_s}, 0, 4), (std::vector<int32_t>{0}));
+    QCOMPARE(findHeadwords(yo, {u"ЕЛКА"_s, u"ЖЕСТКИЙ"_s}, 0, 4), (std::vector<int32_t>{2, -1}));
+    QCOMPARE(findHeadwords(yo, {u"ЖЕСТКИЙ"_s}, 0, 4), (std::vector<int32_t>{4}));
+    QCOMPARE(findHeadwords(yo, {u"ЖЕСТКИЙ"_s}, 0, 3), (std::vector<int32_t>{3}));
 }
 
 QTEST_GUILESS_MAIN(tst_WordFormSearch)

@@ -114,6 +114,9 @@ start "$home" --word-forms "$work/several" || fail "start with --word-forms in a
 start "$home" --word-forms || fail "start with --word-forms"
 [ "$(cat "$RECORD" 2>/dev/null)" = "$home/.local/share/glossa" ] && [ "$(cat "$RECORD.arguments")" = --word-forms ] \
     || fail "--word-forms did not reach the viewer"
+start "$home" --word-forms --close-words "$work/several" || fail "start with both lookup options"
+[ "$(cat "$RECORD.arguments")" = "--word-forms --close-words" ] \
+    || fail "--word-forms --close-words did not reach the viewer"
 
 # Command-line manners.
 out=$(start "$home" --help) || fail "--help failed"

@@ -220,6 +220,42 @@ private Q_SLOTS:
         QVERIFY(QJsonDocument::fromJson(stressed.out.toUtf8()).object().value(u"form"_s).isNull());
     }
 
+    void lookupCloseWords_namesTheHeadwordChosen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(u"src.tsv"_s), "корова\tживотное\nстол\tмебель\n"));
+        const QString set = dir.filePath(u"glossa"_s);
+        QCOMPARE(compile({dir.filePath(u"src.tsv"_s), set}).exitCode, 0);
+
+        // Off by default: a misspelt word finds nothing.
+        QCOMPARE(lookup({u"--set"_s, set, u"карова"_s}).exitCode, 1);
+
+        const Run close = lookup({u"--set"_s, set, u"--format"_s, u"json"_s, u"--close-words"_s, u"карова"_s});
+        QCOMPARE(close.exitCode, 0);
+        const QJsonObject cow = QJsonDocument::fromJson(close.out.toUtf8()).object();
+        QCOMPARE(cow.value(u"headword"_s).toString(), u"КОРОВА"_s);
+        QCOMPARE(cow.value(u"close"_s).toString(), u"КОРОВА"_s);
+        QVERIFY(!cow.contains(u"form"_s));
+
+        // A prefix hit has no "close"; with word forms on too, a form comes
+        // first and a close word never carries "form".
+        const QStringList both{u"--set"_s, set, u"--format"_s, u"json"_s, u"--word-forms"_s, u"--close-words"_s};
+        const QJsonObject prefix = QJsonDocument::fromJson(lookup(both + QStringList{u"сто"_s}).out.toUtf8()).object();
+        QCOMPARE(prefix.value(u"headword"_s).toString(), u"СТОЛ"_s);
+        QVERIFY(!prefix.contains(u"close"_s));
+        const QJsonObject form = QJsonDocument::fromJson(lookup(both + QStringList{u"столами"_s}).out.toUtf8())
+                                     .object();
+        QCOMPARE(form.value(u"form"_s).toString(), u"стол"_s);
+        QVERIFY(!form.contains(u"close"_s));
+        const QJsonObject misspelt = QJsonDocument::fromJson(lookup(both + QStringList{u"карова"_s}).out.toUtf8())
+                                         .object();
+        QCOMPARE(misspelt.value(u"close"_s).toString(), u"КОРОВА"_s);
+        QVERIFY(!misspelt.contains(u"form"_s));
+
+        // Nothing close: exit status 1 as before.
+        QCOMPARE(lookup({u"--set"_s, set, u"--close-words"_s, u"щупальце"_s}).exitCode, 1);
+    }
+
     void compileUtf16WordIndex_whenAHeadwordLeavesWindows1251()
     {
         QTemporaryDir dir;
@@ -303,6 +339,10 @@ private Q_SLOTS:
             QTest::newRow(QByteArray(tag + " unknown option").constData())
                 << path << QStringList{u"--no-such-option"_s, u"a"_s} << 2 << QString() << u"usage: "_s + name;
         }
+        // The viewer's own options are accepted (an unknown one would end with 2).
+        QTest::newRow("glossa: --word-forms --close-words --help")
+            << QStringLiteral(GLOSSA_VIEWER_EXE) << QStringList{u"--word-forms"_s, u"--close-words"_s, u"--help"_s} << 0
+            << u"usage: glossa"_s << QString();
         QTest::newRow("glossa: an argument")
             << QStringLiteral(GLOSSA_VIEWER_EXE) << QStringList{u"folder"_s} << 2 << QString() << u"usage: glossa"_s;
         QTest::newRow("glossa-check: two folders") << QStringLiteral(GLOSSA_CHECK_EXE) << QStringList{u"a"_s, u"b"_s}

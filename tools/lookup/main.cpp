@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "full_text_lookup.h"
+#include "lookup/chosen_search.h"
+#include "lookup/close_words.h"
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
-#include "lookup/word_form_search.h"
 #include "store/dictionary_set.h"
 #include "store/html_markup.h"
 #include "store/open_set.h"
@@ -56,7 +57,11 @@ int main(int argc, char *argv[])
         u"html"_s);
     const QCommandLineOption wordFormsOption(
         u"word-forms"_s, u"Where no headword begins with the query, try its dictionary forms (Hunspell)."_s);
-    tool.parser().addOptions({setOption, baseOption, formatOption, wordFormsOption});
+    const QCommandLineOption closeWordsOption(
+        u"close-words"_s,
+        u"Where nothing else finds a headword for a one-word query, take the headword closest in "
+        u"spelling."_s);
+    tool.parser().addOptions({setOption, baseOption, formatOption, wordFormsOption, closeWordsOption});
     const QCommandLineOption fullTextOption(
         u"full-text"_s, u"The articles that hold the query's words, best first (text unless --format json)."_s);
     const QCommandLineOption limitOption(
@@ -71,9 +76,10 @@ int main(int argc, char *argv[])
         return tool.usageError(u"unknown format \"%1\""_s.arg(format));
     const QString query = parser.positionalArguments().at(0);
     const bool wordForms = parser.isSet(wordFormsOption);
+    const bool closeWords = parser.isSet(closeWordsOption);
     if (parser.isSet(fullTextOption)) {
-        if (wordForms || (parser.isSet(formatOption) && format == u"html"_s))
-            return tool.usageError(u"--full-text prints text or json, without --word-forms"_s);
+        if (wordForms || closeWords || (parser.isSet(formatOption) && format == u"html"_s))
+            return tool.usageError(u"--full-text prints text or json, without --word-forms or --close-words"_s);
         bool limitOk = false;
         const int limit = parser.value(limitOption).toInt(&limitOk);
         if (!limitOk || limit < 0)
@@ -92,7 +98,10 @@ int main(int argc, char *argv[])
         openDictionarySet(SetLocation{parser.value(setOption), parser.value(baseOption)}, set);
 
         const std::unique_ptr<WordFormAnalyser> analyser = wordForms ? std::make_unique<WordFormAnalyser>() : nullptr;
-        const SearchHit hit = searchWithWordForms(set.words, set.windowed, set.letters, query, analyser.get());
+        const std::unique_ptr<CloseWordIndex> closeIndex = closeWords ? std::make_unique<CloseWordIndex>(set.words)
+                                                                      : nullptr;
+        const SearchHit hit = searchWithChoices(set.words, set.windowed, set.letters, query,
+                                                {analyser.get(), closeIndex.get()});
         const int32_t entry = hit.entry;
         if (entry < 0) {
             tool.error(u"no headword begins with \"%1\""_s.arg(normalizeQuery(query)));
@@ -104,7 +113,9 @@ int main(int argc, char *argv[])
         QTextStream &out = tool.console.out;
         if (format == u"json"_s) {
             QJsonObject object{{u"entry"_s, entry}, {u"headword"_s, headword}, {u"article"_s, article}};
-            if (wordForms) // the analyser's form that found the headword; null for a prefix match
+            if (hit.closeWord) // the headword closest to a misspelt query; no form found it
+                object.insert(u"close"_s, headword);
+            else if (wordForms) // the analyser's form that found the headword; null for a prefix match
                 object.insert(u"form"_s, hit.wordForm.isEmpty() ? QJsonValue() : QJsonValue(hit.wordForm));
             out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << u'\n';
         } else if (format == u"text"_s) {
