@@ -141,6 +141,14 @@ double peakMiB()
     return 0;
 }
 
+// This thread's processor time, for figures on a machine shared with others.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void buildAndReport(benchmark::State &state, const SetLocation &set, const QString &indexPath)
 {
     for (auto _ : state) {
@@ -187,16 +195,24 @@ void query(benchmark::State &state, const QString &text)
     const FullTextIndex index(set.indexPath);
     const FullTextQuery parsed = parseFullTextQuery(text);
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     qsizetype found = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         found = index.search(parsed, 50).size();
+        cpuMs.push_back(threadCpuMs() - cpu);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    auto percentile = [](std::vector<double> v, size_t percent) {
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, v.size() * percent / 100)];
+    };
+    state.counters["median_ms"] = percentile(ms, 50);
+    state.counters["p95_ms"] = percentile(ms, 95);
+    state.counters["cpu_median_ms"] = percentile(cpuMs, 50);
+    state.counters["cpu_p95_ms"] = percentile(cpuMs, 95);
     state.counters["shown"] = double(found);
     state.counters["matching"] = double(index.count(parsed));
 }
