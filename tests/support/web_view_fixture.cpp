@@ -75,11 +75,11 @@ bool WebViewWindow::exposed()
     return QTest::qWaitForWindowExposed(&window);
 }
 
-bool WebViewWindow::showAndWait(const QString &page)
+bool WebViewWindow::showAndWait(const QString &page, int timeoutMs)
 {
     QSignalSpy shown(view, &TEmbeddedWB::pageShown);
     view->showHtml(page);
-    if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, webTimeoutMs))
+    if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, timeoutMs))
         return false;
     return shown.size() == 1 && shown.first().first().toBool();
 }

@@ -42,7 +42,7 @@ public:
     bool exposed();
     // Shows a page and waits for the view's report; true when it reported
     // success, once.
-    bool showAndWait(const QString &page);
+    bool showAndWait(const QString &page, int timeoutMs = webTimeoutMs);
     // Shows a first article under the page header, so that the next one
     // under it goes into the same document.
     bool showFirstArticle();
