@@ -25,6 +25,7 @@
 #include "main_window_fixture.h"
 #include "view/WbPopup.h"
 #include "view/embedded_wb.h"
+#include "view/selection_lookup.h"
 
 using namespace Qt::StringLiterals;
 
@@ -156,11 +157,8 @@ TForm1 *tst_LookupFromArticle::startLampSet(MainWindowFixture &fixture)
     if (!fixture.errors.isEmpty() || !fixture.waitForArticle(u"колпак"_s))
         return nullptr;
     // The first tick after creation has passed.
-    QElapsedTimer timer;
-    timer.start();
-    while (form->TimerHookMouse->isActive() && timer.elapsed() < 2000)
-        QTest::qWait(10);
-    return form->TimerHookMouse->isActive() ? nullptr : form;
+    QTimer *tick = form->TimerHookMouse;
+    return QTest::qWaitFor([tick] { return !tick->isActive(); }, 2000) ? form : nullptr;
 }
 
 void tst_LookupFromArticle::doubleClick_looksUpTheWord()
@@ -198,7 +196,11 @@ void tst_LookupFromArticle::doubleClick_againBeforeTheTick_oneLookUp()
 
     QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
     QVERIFY(fixture.waitForArticle(u"СВЕТИЛО — статья 2"_s));
-    QTest::qWait(1200); // longer than the longest wait for a selection
+    // Neither the tick nor a wait for the engine's selection is pending, so
+    // that no second look-up can follow.
+    const SelectionLookup *lookup = form->findChild<SelectionLookup *>();
+    QVERIFY(lookup);
+    QTRY_VERIFY(!form->TimerHookMouse->isActive() && !lookup->waiting());
     QCOMPARE(lookedUp.size(), 1);
     QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
     QCOMPARE(form->StringGrid1->row(), 2);
@@ -350,7 +352,7 @@ void tst_LookupFromArticle::doubleClick_onTheWordList_nothing()
     doubleClickAt(form, onList);
 
     QVERIFY(!form->TimerHookMouse->isActive());
-    QTest::qWait(300);
+    QTest::qWait(300); // no look-up may follow within this time
     QCOMPARE(lookedUp.size(), 0);
     QCOMPARE(form->ComboBox1->count(), 0);
     QCOMPARE(form->StringGrid1->row(), 0);

@@ -140,7 +140,7 @@ void tst_ViewFocus::rightPress_withheldOverViewUntilStartupEnds()
             QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu1->isVisible(), 3000);
             QCOMPARE(menuRequests.size(), 1);
         } else {
-            QTest::qWait(500);
+            QTest::qWait(500); // no menu may be asked for within this time
             QCOMPARE(menuRequests.size(), 0);
             QVERIFY(!form->PopupMenu1->isVisible());
         }
@@ -207,11 +207,13 @@ void tst_ViewFocus::focusTimer_movesFocusIntoView()
         QCOMPARE(QApplication::focusWidget(), form->focusWidget());
         // While the pointer stays, later ticks change nothing.
         QWidget *inView = form->focusWidget();
-        QTest::qWait(700);
+        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), inView);
     } else {
+        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
         form->TimerFocusWBTimer();
-        QTest::qWait(700); // two ticks of the timer
+        QTRY_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), before);
         QVERIFY(!viewHasFocus(form));
     }
@@ -238,8 +240,9 @@ void tst_ViewFocus::focusTimer_aboutBoxInFront_movesNothing()
             return;
         const auto closeBox = qScopeGuard([box] { box->close(); });
         QCursor::setPos(inView);
+        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
         form->TimerFocusWBTimer();
-        QTest::qWait(700); // two ticks of the timer
+        QTRY_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), before);
         checked = true;
     });

@@ -1,122 +1,20 @@
+// The word list's rows and scrolling as the program sets them: the current
+// row and its handler, the row count, the top row, a million rows.
+
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWheelEvent>
 
-#include <memory>
-#include <optional>
-#include <vector>
+#include <algorithm>
 
 #include "lookup/string_grid.h"
 #include "platform/error_report.h"
 #include "platform/errors.h"
+#include "string_grid_fixture.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The main window's list: 441 pixels high, so 22 rows fully visible
-// (441 - 2 * 2 border - 5 strip = 432 = 22 * 19 + 14).
-constexpr int kListHeight = 441;
-constexpr int kShown = 22;
-
-QString rowText(int row)
-{
-    return u"ROW "_s + QString::number(row);
-}
-
-// A shown list with a recording select handler that throws on demand.
-struct GridFixture
-{
-    explicit GridFixture(int rows)
-    {
-        grid.setRowText(rowText);
-        grid.setSelectHandler([this](int target) {
-            calls.push_back({target, grid.row()});
-            if (throwOn && *throwOn == target)
-                throw EInvalidGridOperation(u"ошибка отображения данных"_s);
-        });
-        grid.resize(233, kListHeight);
-        grid.show();
-        grid.setRowCount(rows);
-    }
-
-    // Puts the list at a row and top row without running the handler.
-    void placeAt(int row, int top)
-    {
-        grid.detachSelectHandler();
-        grid.setRow(top);
-        grid.setRow(std::min(top + kShown - 1, grid.rowCount() - 1));
-        grid.setRow(row);
-        grid.attachSelectHandler();
-    }
-
-    // Where a row stands in the viewport, in rows from the top edge.
-    int shownAt(int row) const { return grid.visualRect(grid.model()->index(row, 0)).top() / TStringGrid::kRowPitch; }
-
-    struct Call
-    {
-        int target;
-        int rowWhileRunning;
-    };
-
-    TStringGrid grid;
-    std::vector<Call> calls;
-    std::optional<int> throwOn;
-};
-
-void sendWheel(QWidget *target, int delta)
-{
-    const QPointF pos(10, 10);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
-
-QPoint rowCentre(const TStringGrid &grid, int row)
-{
-    return grid.visualRect(grid.model()->index(row, 0)).center();
-}
-
-// A user action written as "key Down", "ctrl Home", "wheel -120 -60",
-// "click 3", "scrollbarwheel -120", "type r", "drag 2 6".
-void perform(TStringGrid &grid, const QString &action)
-{
-    const QStringList parts = action.split(u' ');
-    const QString &kind = parts.at(0);
-    if (kind == u"key" || kind == u"ctrl") {
-        static const QHash<QString, Qt::Key> keys{
-            {u"Up"_s, Qt::Key_Up},         {u"Down"_s, Qt::Key_Down}, {u"PgUp"_s, Qt::Key_PageUp},
-            {u"PgDn"_s, Qt::Key_PageDown}, {u"Home"_s, Qt::Key_Home}, {u"End"_s, Qt::Key_End},
-            {u"Tab"_s, Qt::Key_Tab},       {u"Left"_s, Qt::Key_Left}, {u"Right"_s, Qt::Key_Right},
-        };
-        QVERIFY2(keys.contains(parts.at(1)), qPrintable(action));
-        QTest::keyClick(&grid, keys.value(parts.at(1)), kind == u"ctrl" ? Qt::ControlModifier : Qt::NoModifier);
-    } else if (kind == u"type") {
-        QTest::keyClicks(&grid, parts.at(1));
-    } else if (kind == u"wheel" || kind == u"scrollbarwheel") {
-        QWidget *target = kind == u"wheel" ? grid.viewport() : static_cast<QWidget *>(grid.verticalScrollBar());
-        for (qsizetype i = 1; i < parts.size(); ++i)
-            sendWheel(target, parts.at(i).toInt());
-    } else if (kind == u"click") {
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, parts.at(1).toInt()));
-    } else if (kind == u"rightclick") {
-        QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, rowCentre(grid, parts.at(1).toInt()));
-    } else if (kind == u"drag") {
-        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, parts.at(1).toInt()));
-        QMouseEvent move(QEvent::MouseMove, rowCentre(grid, parts.at(2).toInt()),
-                         grid.viewport()->mapToGlobal(rowCentre(grid, parts.at(2).toInt())), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid.viewport(), &move);
-        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, parts.at(2).toInt()));
-    } else {
-        QFAIL(qPrintable(u"unknown action "_s + action));
-    }
-}
-
-} // namespace
 
 class TestStringGrid : public QObject
 {
@@ -142,12 +40,6 @@ private Q_SLOTS:
     void scrollBar_scrollsWholeRowsAndKeepsTheRow();
 
     void handler_detachAndAttach();
-
-    void userNavigation_data();
-    void userNavigation();
-    void userNavigation_failingHandlerIsReported_data();
-    void userNavigation_failingHandlerIsReported();
-    void mouseMove_emitsMouseMoved();
 
     void millionRows_fillAtOnceAndReadOnlyWhatIsDrawn();
     void refreshRows_drawsTheNewText();
@@ -454,123 +346,6 @@ void TestStringGrid::handler_detachAndAttach()
     f.grid.setRow(62);
     QCOMPARE(int(f.calls.size()), 1);
     QCOMPARE(f.calls.front().target, 62);
-}
-
-void TestStringGrid::userNavigation_data()
-{
-    QTest::addColumn<int>("start");
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("expectedRow");
-    QTest::addColumn<int>("handlerCalls");
-
-    // 100 rows, 22 fully visible; the list starts scrolled to show start.
-    QTest::newRow("Down") << 5 << u"key Down"_s << 6 << 1;
-    QTest::newRow("Up") << 5 << u"key Up"_s << 4 << 1;
-    QTest::newRow("Up at the first row") << 0 << u"key Up"_s << 0 << 0;
-    QTest::newRow("Down at the last row") << 99 << u"key Down"_s << 99 << 0;
-    QTest::newRow("Page Down") << 5 << u"key PgDn"_s << 27 << 1;
-    QTest::newRow("Page Down near the end") << 90 << u"key PgDn"_s << 99 << 1;
-    QTest::newRow("Page Down at the end") << 99 << u"key PgDn"_s << 99 << 0;
-    QTest::newRow("Page Up") << 50 << u"key PgUp"_s << 28 << 1;
-    QTest::newRow("Page Up near the start") << 10 << u"key PgUp"_s << 0 << 1;
-    QTest::newRow("Page Up at the start") << 0 << u"key PgUp"_s << 0 << 0;
-    QTest::newRow("Ctrl+Home") << 50 << u"ctrl Home"_s << 0 << 1;
-    QTest::newRow("Ctrl+End") << 50 << u"ctrl End"_s << 99 << 1;
-    QTest::newRow("Ctrl+End at the end") << 99 << u"ctrl End"_s << 99 << 0;
-    QTest::newRow("Home alone does nothing") << 50 << u"key Home"_s << 50 << 0;
-    QTest::newRow("End alone does nothing") << 50 << u"key End"_s << 50 << 0;
-    QTest::newRow("Tab does nothing") << 50 << u"key Tab"_s << 50 << 0;
-    QTest::newRow("Left and Right do nothing") << 50 << u"key Right"_s << 50 << 0;
-    QTest::newRow("typing searches nothing") << 50 << u"type row"_s << 50 << 0;
-    QTest::newRow("wheel down one step") << 5 << u"wheel -120"_s << 6 << 1;
-    QTest::newRow("wheel up one step") << 5 << u"wheel 120"_s << 4 << 1;
-    QTest::newRow("wheel of eight steps at once: one row each") << 5 << u"wheel -960"_s << 13 << 8;
-    QTest::newRow("wheel of eight steps stops at the end") << 95 << u"wheel -960"_s << 99 << 4;
-    QTest::newRow("fine wheel adds up") << 5 << u"wheel -60 -30 -30"_s << 6 << 1;
-    QTest::newRow("fine wheel below a step: nothing") << 5 << u"wheel -60 -50"_s << 5 << 0;
-    QTest::newRow("fine wheel back and forth: nothing") << 5 << u"wheel -60 60 -60"_s << 5 << 0;
-    QTest::newRow("wheel up at the first row") << 0 << u"wheel 120"_s << 0 << 0;
-    QTest::newRow("wheel down at the last row") << 99 << u"wheel -120"_s << 99 << 0;
-    QTest::newRow("wheel over the scroll bar") << 5 << u"scrollbarwheel -120"_s << 6 << 1;
-    QTest::newRow("click on a row") << 5 << u"click 12"_s << 12 << 1;
-    QTest::newRow("click on the current row") << 5 << u"click 5"_s << 5 << 0;
-    QTest::newRow("right click selects nothing") << 5 << u"rightclick 12"_s << 5 << 0;
-    QTest::newRow("drag selects only where it began") << 5 << u"drag 8 12"_s << 8 << 1;
-}
-
-void TestStringGrid::userNavigation()
-{
-    QFETCH(int, start);
-    QFETCH(QString, action);
-    QFETCH(int, expectedRow);
-    QFETCH(int, handlerCalls);
-
-    GridFixture f(100);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
-    f.placeAt(start, std::clamp(start - 10, 0, 100 - kShown));
-
-    perform(f.grid, action);
-    QCOMPARE(f.grid.row(), expectedRow);
-    QCOMPARE(f.grid.selectionModel()->currentIndex().row(), expectedRow);
-    QCOMPARE(f.grid.selectionModel()->selectedIndexes().size(), 1);
-    QCOMPARE(int(f.calls.size()), handlerCalls);
-    // Each step ran the handler before it moved, one row after the other.
-    int previous = start;
-    for (const auto &call : f.calls) {
-        QCOMPARE(call.rowWhileRunning, previous);
-        previous = call.target;
-    }
-    QCOMPARE(previous, expectedRow);
-    // The new row is in full view.
-    const int at = f.shownAt(expectedRow);
-    QVERIFY(at >= 0 && at < f.grid.fullyVisibleRowCount());
-    QVERIFY(m_reports.isEmpty());
-}
-
-void TestStringGrid::userNavigation_failingHandlerIsReported_data()
-{
-    QTest::addColumn<QString>("action");
-
-    QTest::newRow("Down") << u"key Down"_s;
-    QTest::newRow("Page Down") << u"key PgDn"_s;
-    QTest::newRow("Ctrl+End") << u"ctrl End"_s;
-    QTest::newRow("click") << u"click 12"_s;
-    QTest::newRow("wheel") << u"wheel -120"_s;
-    QTest::newRow("wheel of three steps: one report") << u"wheel -360"_s;
-}
-
-void TestStringGrid::userNavigation_failingHandlerIsReported()
-{
-    QFETCH(QString, action);
-
-    GridFixture f(100);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
-    f.placeAt(5, 0);
-    f.grid.setSelectHandler([](int) { throw EInvalidGridOperation(u"ошибка отображения данных"_s); });
-
-    perform(f.grid, action);
-    QCOMPARE(m_reports, QStringList{u"ошибка отображения данных."_s});
-    QCOMPARE(f.grid.row(), 5);
-    QCOMPARE(f.grid.selectionModel()->currentIndex().row(), 5);
-    QCOMPARE(f.grid.topRow(), 0);
-
-    // The list still works once the handler does.
-    f.grid.setSelectHandler({});
-    perform(f.grid, u"key Down"_s);
-    QCOMPARE(f.grid.row(), 6);
-}
-
-void TestStringGrid::mouseMove_emitsMouseMoved()
-{
-    GridFixture f(100);
-    QSignalSpy moved(&f.grid, &TStringGrid::mouseMoved);
-    QVERIFY(f.grid.viewport()->hasMouseTracking());
-    const QPoint pos = rowCentre(f.grid, 3);
-    QMouseEvent move(QEvent::MouseMove, pos, f.grid.viewport()->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(f.grid.viewport(), &move);
-    QCOMPARE(moved.count(), 1);
-    QCOMPARE(f.grid.row(), 0);
 }
 
 void TestStringGrid::millionRows_fillAtOnceAndReadOnlyWhatIsDrawn()

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,11 +102,15 @@ void tst_WordIndexPreload::fileChangedAfterStart_isLoadedAgain()
 
     WordIndexPreload preload(path);
     QTRY_VERIFY(preload.isDone());
-    QTest::qWait(20); // a later time stamp
+    const QDateTime firstStamp = QFileInfo(path).lastModified();
     if (later.isEmpty()) {
         QVERIFY(QFile::remove(path));
     } else {
         QVERIFY(writeFile(path, indexBytes(later)));
+        // A later time stamp, however coarse the file system's clock.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(firstStamp.addSecs(1), QFileDevice::FileModificationTime));
         QCOMPARE(QFileInfo(path).size() == indexBytes({u"ДОМ\u20305"_s}).size(), sameSize);
     }
 

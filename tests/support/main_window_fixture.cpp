@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>
@@ -11,23 +10,21 @@
 #include <QWebEnginePage>
 #include <QWindow>
 
+#include <memory>
+#include <optional>
+
 #include "app/program_state.h"
 #include "platform/error_report.h"
 #include "view/embedded_wb.h"
 
 QVariant runJavaScript(TEmbeddedWB *view, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 5000)
-        QTest::qWait(5);
-    return result;
+    // Shared with the callback, which may come after the wait has given up.
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view->page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, 5000))
+        return {};
+    return **result;
 }
 
 MainWindowFixture::MainWindowFixture()
@@ -133,11 +130,7 @@ bool MainWindowFixture::close()
 bool MainWindowFixture::doubleClickArmsLookUp()
 {
     QTimer *tick = m_form->TimerHookMouse;
-    QElapsedTimer timer;
-    timer.start();
-    while (tick->isActive() && timer.elapsed() < 5000)
-        QTest::qWait(10);
-    if (tick->isActive())
+    if (!QTest::qWaitFor([tick] { return !tick->isActive(); }, 5000))
         return false;
     const QPoint centre = m_form->Emb->mapToGlobal(m_form->Emb->rect().center());
     QCursor::setPos(centre);
@@ -154,12 +147,5 @@ QString MainWindowFixture::articleText()
 
 bool MainWindowFixture::waitForArticle(const QString &text, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (articleText().contains(text))
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return articleText().contains(text); }, timeoutMs);
 }

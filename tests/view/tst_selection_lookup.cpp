@@ -174,16 +174,17 @@ void tst_SelectionLookup::doubleClick_armsOneTick()
 
     QTRY_COMPARE(w.lookedUp.size(), 1);
     QCOMPARE(w.texts(), QStringList{u"лампа"_s});
-    QTest::qWait(300);
-    QCOMPARE(ticks.size(), 1);
+    // Stopped after its one tick: no second can come.
     QVERIFY(!w.tickTimer.isActive());
+    QCOMPARE(ticks.size(), 1);
 }
 
 void tst_SelectionLookup::doubleClick_whileArmed_doesNotPutTheTickOff()
 {
     Wiring w;
     w.lookup.doubleClicked();
-    QTest::qWait(40);
+    // Some of the tick's time has gone (looked at often, to stop short of the tick).
+    QVERIFY(QTest::qWaitFor([&] { return w.tickTimer.remainingTime() < w.tickTimer.interval() - 20; }));
     const int remaining = w.tickTimer.remainingTime();
     QVERIFY(remaining >= 0);
 
