@@ -48,8 +48,8 @@ int main(int argc, char *argv[])
         buildIndexWithProgress(set, path, !quiet && ProgressBar::stderrIsTerminal());
         if (!quiet) {
             tool.console.err << u"%1 entries indexed into %2; %3 s\n"_s.arg(FullTextIndex(path).manifest().entries)
-                               .arg(displayPath(path))
-                               .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
+                                    .arg(displayPath(path))
+                                    .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
             tool.console.err.flush();
         }
         return 0;
