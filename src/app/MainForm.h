@@ -34,21 +34,18 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Controls, in declaration order.
-    QWidget *BasePanel = nullptr;
-    QWidget *LeftPanel = nullptr;
+    // Controls. EmbEdge is the view's sunken 2-pixel edge inside the right
+    // panel; the view fills it.
+    QWidget *BasePanel = nullptr, *LeftPanel = nullptr;
     PanelSplitter *Splitter1 = nullptr;
     TComboBox *ComboBox1 = nullptr;
     TStringGrid *StringGrid1 = nullptr;
     QToolButton *SpeedButtonHelp = nullptr;
+    QTimer *TimerHookMouse = nullptr, *TimerFocusWB = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *Copy1 = nullptr;
-    QTimer *TimerHookMouse = nullptr;
-    QTimer *TimerFocusWB = nullptr;
     TEmbeddedWB *Emb = nullptr;
-    QFrame *RightPanel = nullptr;
-    // The view's sunken 2-pixel edge inside the right panel; the view fills it.
-    QFrame *EmbEdge = nullptr;
+    QFrame *RightPanel = nullptr, *EmbEdge = nullptr;
 
     // Event handlers. The start-up sequence runs once, when the window is
     // first shown: steps 1 to 4 (the caption and the dictionary set's files)

@@ -331,24 +331,16 @@ void walkMarkup(QStringView html, OnText onText, OnTag onTag)
 void appendEscaped(QString &out, QStringView text)
 {
     for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
+        if (c == u'&')
             out += u"&amp;";
-            break;
-        case u'<':
+        else if (c == u'<')
             out += u"&lt;";
-            break;
-        case u'>':
+        else if (c == u'>')
             out += u"&gt;";
-            break;
-        case u'"':
+        else if (c == u'"')
             out += u"&quot;";
-            break;
-        case 0:
-            break;
-        default:
+        else if (c != u'\0') // a NUL would end the article in the file
             out += c;
-        }
     }
 }
 
