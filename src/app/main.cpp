@@ -7,6 +7,7 @@
 #include "app/web_engine_process.h"
 #include "app/word_forms_choice.h"
 #include "platform/command_line.h"
+#include "platform/display_check.h"
 #include "platform/termination_signal.h"
 #include "view/WbPopup.h"
 
@@ -19,6 +20,12 @@ int main(int argc, char *argv[])
         options = parseViewerOptions(argumentsOf(argc, argv), console.out, console.err);
         if (options.exitStatus)
             return *options.exitStatus;
+    }
+    // Qt would abort with its plugin message and a core dump.
+    if (graphicalSessionMissing(QProcessEnvironment::systemEnvironment())) {
+        ConsoleStreams console;
+        console.err << noGraphicalSessionMessage() << Qt::endl;
+        return 1;
     }
     prepareWebEngineProcess();
     QApplication app(argc, argv);
