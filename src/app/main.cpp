@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/MainForm.h"
+#include "app/dark_page.h"
 #include "app/icons.h"
 #include "app/program_state.h"
 #include "app/viewer_options.h"
@@ -28,7 +29,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     prepareWebEngineProcess();
+    const bool dark = prepareDarkPage(options);
     QApplication app(argc, argv);
+    if (dark)
+        applyDarkPalette();
     app.setWindowIcon(programIcon());
     installRightButtonFilter();
     applyWordFormsChoice(options);

@@ -13,10 +13,14 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     const QCommandLineOption wordForms(
         u"word-forms"_s, u"Where no headword begins with a one-word query, find its dictionary form (Hunspell)."_s);
     line.parser().addOption(wordForms);
+    const QCommandLineOption dark(u"dark"_s, u"Show the article page and the window dark."_s);
+    line.parser().addOption(dark);
 
     ViewerOptions options;
     options.exitStatus = line.parse(arguments, out, err, 0, 0);
-    if (!options.exitStatus)
+    if (!options.exitStatus) {
         options.wordForms = line.parser().isSet(wordForms);
+        options.dark = line.parser().isSet(dark);
+    }
     return options;
 }

@@ -15,6 +15,8 @@ struct ViewerOptions
     // --word-forms: a one-word query that no headword begins with finds its
     // dictionary form.
     bool wordForms = false;
+    // --dark: the article page and the window dark.
+    bool dark = false;
 };
 
 // --help and --version answer on `out`; anything else is a usage error on

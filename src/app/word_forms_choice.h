@@ -2,13 +2,14 @@
 
 #include <QString>
 
+#include "app/settings_file.h"
+
 struct ViewerOptions;
 
 // Word forms are the user's choice, off unless asked for: by "--word-forms"
 // on the command line, or by WordForms=1 in the [Lookup] group of the
-// settings file. A missing or unreadable file means off; the file is only
-// read, never written.
-inline const QString WordFormsSettingsPath = QStringLiteral("CFiles/glossa.ini");
+// settings file (settings_file.h). A missing or unreadable file means off.
+inline const QString WordFormsSettingsPath = SettingsFilePath;
 
 bool wordFormsChosen(const ViewerOptions &options, const QString &settingsPath = WordFormsSettingsPath);
 
