@@ -18,7 +18,7 @@ class TEmbeddedWB;
 // previous, the engine wrapping at the ends. Esc in the bar or the view
 // closes it: no highlight and no selection stay behind, and the focus goes
 // back to where it was. A new article is searched for the same text once all
-// of its body is in. The engine's find ignores case; Ё and Е stay distinct.
+// of its body is in. The engine's find ignores case and folds Ё into Е.
 class FindBar final : public QWidget
 {
     Q_OBJECT
