@@ -13,6 +13,7 @@
 #include "app/FormAbout.h"
 #include "app/icons.h"
 #include "app/main_form_constants.h"
+#include "app/zoom_control.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "platform/error_report.h"
@@ -118,6 +119,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
                 reportErrors([&] { moveListBy(step); });
             return true;
         }
+        // Ctrl+wheel over the view zooms the article.
+        if (m_zoom->wheel(watched, *static_cast<QWheelEvent *>(event)))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

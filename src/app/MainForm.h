@@ -21,6 +21,8 @@ class WordIndexPreload;
 struct SetLocation;
 class RussianKeyboardLayout;
 class SelectionLookup;
+class ZoomControl;
+class FindBar;
 
 // The main window: query box and word list on the left, the article view on
 // the right. Its handlers keep the names of the window's events; each one is
@@ -90,6 +92,14 @@ public:
     // Whether the program asked to end (the missing-set path).
     bool terminationRequested() const { return m_terminationRequested; }
 
+    // The article's zoom, remembered in the settings file.
+    ZoomControl *zoom() const { return m_zoom; }
+    // Find in the article (Ctrl+F), in a bar under the view.
+    FindBar *findBar() const { return m_findBar; }
+    // Closes the find bar, its highlights gone; for windows of ours that
+    // show something in the article.
+    void closeFindBar();
+
 Q_SIGNALS:
     // The list's select handler ran for a row (before the row changed).
     void selectCellRan(int row);
@@ -138,4 +148,6 @@ private:
     bool m_terminationRequested = false;
     bool m_minimumSizeApplied = false;
     SelectionLookup *m_selectionLookup = nullptr;
+    ZoomControl *m_zoom = nullptr;
+    FindBar *m_findBar = nullptr;
 };

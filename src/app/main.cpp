@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "app/MainForm.h"
+#include "app/dark_page.h"
 #include "app/icons.h"
 #include "app/program_state.h"
 #include "app/viewer_options.h"
 #include "app/web_engine_process.h"
 #include "app/word_forms_choice.h"
 #include "platform/command_line.h"
+#include "platform/display_check.h"
 #include "platform/termination_signal.h"
 #include "view/WbPopup.h"
 
@@ -20,8 +22,17 @@ int main(int argc, char *argv[])
         if (options.exitStatus)
             return *options.exitStatus;
     }
+    // Qt would abort with its plugin message and a core dump.
+    if (graphicalSessionMissing(QProcessEnvironment::systemEnvironment())) {
+        ConsoleStreams console;
+        console.err << noGraphicalSessionMessage() << Qt::endl;
+        return 1;
+    }
     prepareWebEngineProcess();
+    const bool dark = prepareDarkPage(options);
     QApplication app(argc, argv);
+    if (dark)
+        applyDarkPalette();
     app.setWindowIcon(programIcon());
     installRightButtonFilter();
     applyWordFormsChoice(options);

@@ -9,10 +9,13 @@
 #include "app/MainForm.h"
 #include "app/main_form_constants.h"
 #include "app/panel_splitter.h"
+#include "app/settings_file.h"
+#include "app/zoom_control.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "platform/keyboard_layout.h"
 #include "view/embedded_wb.h"
+#include "view/find_bar.h"
 #include "view/selection_lookup.h"
 
 using namespace main_form;
@@ -87,6 +90,9 @@ void TForm1::createControls()
         TimerHookMouse, [this] { return Emb->selectedText(); }, this);
 
     m_keyboardLayout = new RussianKeyboardLayout(this);
+    m_zoom = new ZoomControl(Emb, this, SettingsFilePath);
+    m_findBar = new FindBar(Emb, this, RightPanel);
+    connect(m_findBar, &FindBar::openChanged, this, [this] { layoutRightPanel(); });
 
     setTabOrder(ComboBox1, StringGrid1);
     ComboBox1->setFocus();
@@ -124,9 +130,21 @@ void TForm1::layoutLeftPanel()
 
 void TForm1::layoutRightPanel()
 {
-    // The edge inside the panel's 1-pixel bevel, the view inside the edge.
-    EmbEdge->setGeometry(RightPanel->contentsRect());
+    // The edge inside the panel's 1-pixel bevel, the view inside the edge;
+    // an open find bar takes the bottom.
+    QRect area = RightPanel->contentsRect();
+    if (!m_findBar->isHidden()) {
+        const int height = m_findBar->sizeHint().height();
+        m_findBar->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+        area.setBottom(area.bottom() - height);
+    }
+    EmbEdge->setGeometry(area);
     Emb->setGeometry(EmbEdge->contentsRect());
+}
+
+void TForm1::closeFindBar()
+{
+    m_findBar->closeFindBar();
 }
 
 void TForm1::applyMinimumOuterSize()

@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/main_form_constants.h"
 #include "app/program_state.h"
+#include "app/zoom_control.h"
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "platform/error_report.h"
@@ -150,6 +151,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 bool TForm1::FormClose()
 {
     saveHistory();
+    m_zoom->saveIfChanged();
     ProgramState &s = programState();
     s.Words.reset();
     s.Articles.close();

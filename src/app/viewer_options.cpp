@@ -13,6 +13,8 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     const QCommandLineOption wordForms(
         u"word-forms"_s, u"Where no headword begins with a one-word query, find its dictionary form (Hunspell)."_s);
     line.parser().addOption(wordForms);
+    const QCommandLineOption dark(u"dark"_s, u"Show the article page and the window dark."_s);
+    line.parser().addOption(dark);
 
     const QCommandLineOption closeWords(u"close-words"_s,
                                         u"Where no headword begins with a one-word query (nor a dictionary form of it "
@@ -24,6 +26,7 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     if (!options.exitStatus) {
         options.wordForms = line.parser().isSet(wordForms);
         options.closeWords = line.parser().isSet(closeWords);
+        options.dark = line.parser().isSet(dark);
     }
     return options;
 }

@@ -18,6 +18,8 @@ struct ViewerOptions
     // --close-words: a one-word query that no headword begins with (nor a
     // dictionary form of it) finds the headword closest in spelling.
     bool closeWords = false;
+    // --dark: the article page and the window dark.
+    bool dark = false;
 };
 
 // --help and --version answer on `out`; anything else is a usage error on

@@ -2,13 +2,15 @@
 
 #include <QString>
 
+#include "app/settings_file.h"
+
 struct ViewerOptions;
 
 // Word forms and close words are the user's choice, off unless asked for: by
 // "--word-forms" / "--close-words" on the command line, or by WordForms=1 /
-// CloseWords=1 in the [Lookup] group of the settings file. A missing or
-// unreadable file means off; the file is only read, never written.
-inline const QString WordFormsSettingsPath = QStringLiteral("CFiles/glossa.ini");
+// CloseWords=1 in the [Lookup] group of the settings file (settings_file.h).
+// A missing or unreadable file means off.
+inline const QString WordFormsSettingsPath = SettingsFilePath;
 
 bool wordFormsChosen(const ViewerOptions &options, const QString &settingsPath = WordFormsSettingsPath);
 bool closeWordsChosen(const ViewerOptions &options, const QString &settingsPath = WordFormsSettingsPath);

@@ -14,6 +14,8 @@
 // Counts bodies put into this document: a later one stops what is left of an
 // earlier one.
 var generation = 0;
+// Whether the last body is in whole, its last slice too.
+var complete = true;
 
 // Moves nodes from the top source of pending to its target until about budget
 // characters of text have gone. A node too large for what is left is entered:
@@ -53,6 +55,7 @@ function moveRest(pending, body, firstSlice, owner) {
     void body.offsetHeight;
     budget *= 2;
     if (pending.length) channel.port2.postMessage(0);
+    else complete = true;
   };
   function start() {
     if (started) return;
@@ -74,6 +77,7 @@ window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
   if (!document.body || document.readyState === 'loading') return false;
   var owner = ++generation;
   var body = document.body;
+  complete = true;
   if (markup.length <= wholeLimit) {
     body.innerHTML = markup;
   } else {
@@ -83,11 +87,19 @@ window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
     body.textContent = '';
     var pending = [[parsed, body]];
     move(pending, firstPart);
-    if (pending.length) moveRest(pending, body, firstSlice, owner);
+    if (pending.length) {
+      complete = false;
+      moveRest(pending, body, firstSlice, owner);
+    }
   }
   window.scrollTo(0, 0);
   var selection = window.getSelection();
   if (selection) selection.removeAllRanges();
   return true;
+};
+
+// Whether all of the last body is in (find in the article waits for it).
+window.glossaBodyComplete = function () {
+  return complete;
 };
 })();

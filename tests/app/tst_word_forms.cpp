@@ -82,7 +82,7 @@ private Q_SLOTS:
     void commandLine();
     void wordFormsChosen_data();
     void wordFormsChosen();
-    void settingsFile_isNeverWritten();
+    void settingsFile_readingLeavesItAlone();
     void offByDefault_inflectedFormMovesNothing();
     void onBySettingsFile_typedFormSelectsItsHeadword_data();
     void onBySettingsFile_typedFormSelectsItsHeadword();
@@ -149,7 +149,7 @@ void tst_WordForms::wordFormsChosen()
     QCOMPARE(::wordFormsChosen(optionsOf(arguments), path), chosen);
 }
 
-void tst_WordForms::settingsFile_isNeverWritten()
+void tst_WordForms::settingsFile_readingLeavesItAlone()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"CFiles/glossa.ini"_s);
