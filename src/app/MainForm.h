@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <memory>
 
 class QAction;
+class QShortcut;
 class QMouseEvent;
 class QFrame;
 class QMenu;
@@ -21,6 +23,8 @@ class WordIndexPreload;
 struct SetLocation;
 class RussianKeyboardLayout;
 class SelectionLookup;
+class SearchWindow;
+struct FullTextQuery;
 
 // The main window: query box and word list on the left, the article view on
 // the right. Its handlers keep the names of the window's events; each one is
@@ -93,6 +97,14 @@ public:
     // Whether the program asked to end (the missing-set path).
     bool terminationRequested() const { return m_terminationRequested; }
 
+    // The search window "Поиск по статьям" (Ctrl+Shift+F), made on first use;
+    // null before.
+    SearchWindow *searchWindow() const;
+    void openSearchWindow();
+    // Moves the word list to the entry as a search hit does, and marks the
+    // query's words in its article; the history stays as it is.
+    void showSearchResult(int32_t entry, const FullTextQuery &query);
+
 Q_SIGNALS:
     // The list's select handler ran for a row (before the row changed).
     void selectCellRan(int row);
@@ -122,6 +134,8 @@ private:
     int32_t rowToEntry(int row) const;
     QString rowText(int row) const;
     bool queryBoxIsActive() const;
+    void createSearchShortcut();
+    bool searchWindowIsActive() const;
     void terminateApplication();
 
     // The word index of the default set, loading from the window's creation
@@ -141,4 +155,6 @@ private:
     bool m_terminationRequested = false;
     bool m_minimumSizeApplied = false;
     SelectionLookup *m_selectionLookup = nullptr;
+    QShortcut *m_searchShortcut = nullptr;
+    QPointer<SearchWindow> m_searchWindow;
 };

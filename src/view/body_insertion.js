@@ -14,6 +14,8 @@
 // Counts bodies put into this document: a later one stops what is left of an
 // earlier one.
 var generation = 0;
+// Parts of the body last put in are still to go in.
+var partsPending = false;
 
 // Moves nodes from the top source of pending to its target until about budget
 // characters of text have gone. A node too large for what is left is entered:
@@ -53,6 +55,7 @@ function moveRest(pending, body, firstSlice, owner) {
     void body.offsetHeight;
     budget *= 2;
     if (pending.length) channel.port2.postMessage(0);
+    else partsPending = false;
   };
   function start() {
     if (started) return;
@@ -73,6 +76,7 @@ function moveRest(pending, body, firstSlice, owner) {
 window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
   if (!document.body || document.readyState === 'loading') return false;
   var owner = ++generation;
+  partsPending = false;
   var body = document.body;
   if (markup.length <= wholeLimit) {
     body.innerHTML = markup;
@@ -83,11 +87,20 @@ window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
     body.textContent = '';
     var pending = [[parsed, body]];
     move(pending, firstPart);
-    if (pending.length) moveRest(pending, body, firstSlice, owner);
+    if (pending.length) {
+      partsPending = true;
+      moveRest(pending, body, firstSlice, owner);
+    }
   }
   window.scrollTo(0, 0);
   var selection = window.getSelection();
   if (selection) selection.removeAllRanges();
   return true;
+};
+
+// Which body is in the document (0: the document's own), and whether all of
+// it is in.
+window.glossaBodyState = function () {
+  return {generation: generation, complete: !partsPending};
 };
 })();
