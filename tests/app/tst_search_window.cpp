@@ -363,10 +363,9 @@ void tst_SearchWindow::x11_russianLayoutStaysLockedInSearchWindow()
     QVERIFY(startIndexed(fixture));
     TForm1 *form = fixture.form();
     // The program locks the Russian group while its window is active.
-    QTest::qWaitFor([&] { return lockedGroup() != 0; }, 2000);
-    const int russian = lockedGroup();
-    if (russian == 0)
+    if (!QTest::qWaitFor([&] { return lockedGroup() != 0; }, 2000))
         QSKIP("the keymap has no Russian group after the first (setxkbmap -layout us,ru)");
+    const int russian = lockedGroup();
 
     SearchWindow *window = search_fixture::openByKey(form);
 
