@@ -55,6 +55,7 @@ TForm1::TForm1(QWidget *parent)
     setWindowIcon(programIcon());
     createControls();
     connectHandlers();
+    createSearchShortcut();
 
     move(183, 115);
     resize(ClientWidth, ClientHeight);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <memory>
 
 class QAction;
+class QShortcut;
 class QMouseEvent;
 class QFrame;
 class QMenu;
@@ -23,6 +25,8 @@ class RussianKeyboardLayout;
 class SelectionLookup;
 class ZoomControl;
 class FindBar;
+class SearchWindow;
+struct FullTextQuery;
 
 // The main window: query box and word list on the left, the article view on
 // the right. Its handlers keep the names of the window's events; each one is
@@ -99,6 +103,13 @@ public:
     // Closes the find bar, its highlights gone; for windows of ours that
     // show something in the article.
     void closeFindBar();
+    // The search window "Поиск по статьям" (Ctrl+Shift+F), made on first use;
+    // null before.
+    SearchWindow *searchWindow() const;
+    void openSearchWindow();
+    // Moves the word list to the entry as a search hit does, and marks the
+    // query's words in its article; the history stays as it is.
+    void showSearchResult(int32_t entry, const FullTextQuery &query);
 
 Q_SIGNALS:
     // The list's select handler ran for a row (before the row changed).
@@ -129,6 +140,8 @@ private:
     int32_t rowToEntry(int row) const;
     QString rowText(int row) const;
     bool queryBoxIsActive() const;
+    void createSearchShortcut();
+    bool searchWindowIsActive() const;
     void terminateApplication();
 
     // The word index of the default set, loading from the window's creation
@@ -150,4 +163,6 @@ private:
     SelectionLookup *m_selectionLookup = nullptr;
     ZoomControl *m_zoom = nullptr;
     FindBar *m_findBar = nullptr;
+    QShortcut *m_searchShortcut = nullptr;
+    QPointer<SearchWindow> m_searchWindow;
 };

@@ -50,13 +50,16 @@ void TForm1::ComboBox1KeyDown(int key)
 
 void TForm1::ComboBox1MouseEnter()
 {
-    if (!programState().StartupDone)
+    if (!programState().StartupDone || searchWindowIsActive())
         return;
     StringGrid1MouseMove();
 }
 
 void TForm1::StringGrid1MouseMove()
 {
+    // The pointer passing over this window leaves the search window active.
+    if (searchWindowIsActive())
+        return;
     ComboBox1->setFocus(Qt::MouseFocusReason);
     // In an inactive window the box becomes only the window's focus widget;
     // the keyboard focus follows where the window system lets the window

@@ -1,5 +1,6 @@
 #include "platform/keyboard_layout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -223,22 +224,55 @@ void RussianKeyboardLayout::activate()
     m_russianGroup = findRussianGroup(display);
     if (m_russianGroup < 0)
         return;
-    m_window->installEventFilter(this);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RussianKeyboardLayout::restoreUserGroup);
-    if (m_window->isActiveWindow())
-        lockRussianGroup();
+    watch(m_window);
+    for (const QPointer<QWidget> &window : std::as_const(m_otherWindows)) {
+        if (window)
+            watch(window);
+    }
 #endif
 }
 
 bool RussianKeyboardLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window) {
+    if (isOurWindow(watched)) {
         if (event->type() == QEvent::WindowActivate)
             lockRussianGroup();
-        else if (event->type() == QEvent::WindowDeactivate)
+        // The application names the new active window before it tells the
+        // old one: a move between our windows keeps the group.
+        else if (event->type() == QEvent::WindowDeactivate && !isOurWindow(QApplication::activeWindow()))
             restoreUserGroup();
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool RussianKeyboardLayout::isOurWindow(const QObject *object) const
+{
+    if (!object)
+        return false;
+    if (object == m_window)
+        return true;
+    for (const QPointer<QWidget> &window : m_otherWindows) {
+        if (window == object)
+            return true;
+    }
+    return false;
+}
+
+void RussianKeyboardLayout::addWindow(QWidget *window)
+{
+    if (!window || isOurWindow(window))
+        return;
+    m_otherWindows.append(window);
+    if (m_russianGroup >= 0)
+        watch(window);
+}
+
+void RussianKeyboardLayout::watch(QWidget *window)
+{
+    window->installEventFilter(this);
+    if (window->isActiveWindow())
+        lockRussianGroup();
 }
 
 void RussianKeyboardLayout::lockRussianGroup()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class QWidget;
@@ -27,6 +29,10 @@ public:
     // Whether activate() has run.
     bool activated() const { return m_activated; }
 
+    // Another window of the program (the search window): the group stays
+    // locked while it is active, as while the main window is.
+    void addWindow(QWidget *window);
+
     // The X keyboard group this object locks, or -1 when there is none.
     int russianGroup() const { return m_russianGroup; }
 
@@ -36,8 +42,11 @@ protected:
 private:
     void lockRussianGroup();
     void restoreUserGroup();
+    bool isOurWindow(const QObject *object) const;
+    void watch(QWidget *window);
 
     QWidget *m_window = nullptr;
+    QList<QPointer<QWidget>> m_otherWindows;
     bool m_activated = false;
     int m_russianGroup = -1;
     int m_userGroup = -1; // the group to give back; -1 while none is locked

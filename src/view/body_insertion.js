@@ -14,8 +14,8 @@
 // Counts bodies put into this document: a later one stops what is left of an
 // earlier one.
 var generation = 0;
-// Whether the last body is in whole, its last slice too.
-var complete = true;
+// Parts of the body last put in are still to go in.
+var partsPending = false;
 
 // Moves nodes from the top source of pending to its target until about budget
 // characters of text have gone. A node too large for what is left is entered:
@@ -55,7 +55,7 @@ function moveRest(pending, body, firstSlice, owner) {
     void body.offsetHeight;
     budget *= 2;
     if (pending.length) channel.port2.postMessage(0);
-    else complete = true;
+    else partsPending = false;
   };
   function start() {
     if (started) return;
@@ -76,8 +76,8 @@ function moveRest(pending, body, firstSlice, owner) {
 window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
   if (!document.body || document.readyState === 'loading') return false;
   var owner = ++generation;
+  partsPending = false;
   var body = document.body;
-  complete = true;
   if (markup.length <= wholeLimit) {
     body.innerHTML = markup;
   } else {
@@ -88,7 +88,7 @@ window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
     var pending = [[parsed, body]];
     move(pending, firstPart);
     if (pending.length) {
-      complete = false;
+      partsPending = true;
       moveRest(pending, body, firstSlice, owner);
     }
   }
@@ -98,8 +98,14 @@ window.glossaInsertBody = function (markup, wholeLimit, firstPart, firstSlice) {
   return true;
 };
 
+// Which body is in the document (0: the document's own), and whether all of
+// it is in.
+window.glossaBodyState = function () {
+  return {generation: generation, complete: !partsPending};
+};
+
 // Whether all of the last body is in (find in the article waits for it).
 window.glossaBodyComplete = function () {
-  return complete;
+  return !partsPending;
 };
 })();

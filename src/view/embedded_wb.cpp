@@ -58,10 +58,14 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent)
 
     article_scheme::installHandler(page()->profile());
     page()->scripts().insert(body_insertion::pageScript());
+    page()->scripts().insert(ArticleHighlighter::pageScript());
 
     m_loader = std::make_unique<PageLoader>(page());
     connect(m_loader.get(), &PageLoader::pageShown, this, &TEmbeddedWB::pageShown);
     connect(m_loader.get(), &PageLoader::pageFailed, this, &TEmbeddedWB::pageFailed);
+    m_highlighter = new ArticleHighlighter(page());
+    connect(m_loader.get(), &PageLoader::pageShown, m_highlighter, &ArticleHighlighter::pageShown);
+    connect(m_highlighter, &ArticleHighlighter::highlighted, this, &TEmbeddedWB::highlighted);
 
     new ViewKeyFilter(this);
 }
@@ -80,7 +84,13 @@ bool TEmbeddedWB::isWithheldKey(const QKeyEvent &event)
 
 void TEmbeddedWB::showHtml(const QString &page)
 {
+    m_highlighter->pageRequested();
     m_loader->show(page);
+}
+
+void TEmbeddedWB::highlight(HighlightFinder finder)
+{
+    m_highlighter->highlight(std::move(finder));
 }
 
 void TEmbeddedWB::startEmptyPage(const QString &head)

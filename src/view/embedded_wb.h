@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "view/article_highlighter.h"
 #include "view/page_loader.h"
 
 class QKeyEvent;
@@ -65,8 +66,13 @@ public:
     // The plain text of the page's selection; empty when there is none.
     QString selectedText() const;
 
-    // Ctrl+N without Shift never reaches the engine.
+    // Ctrl+N without Shift and Ctrl+Shift+F never reach the engine.
     static bool isWithheldKey(const QKeyEvent &event);
+
+    // Marks what finder finds in the text of the page last requested, once
+    // all of it is in, in place of earlier marks, and scrolls the first into
+    // view (article_highlighter.h). The next page requested has none.
+    void highlight(HighlightFinder finder);
 
 Q_SIGNALS:
     // The page last requested has finished loading (ok) or failed (!ok). A
@@ -77,8 +83,11 @@ Q_SIGNALS:
     // past its retries, or its renderer kept dying. The view keeps whatever
     // the engine holds.
     void pageFailed();
+    // The page last requested has this many marks of highlight() now.
+    void highlighted(int marks);
 
 private:
     // Goes before the page's signals stop: its answers need a whole view.
     std::unique_ptr<PageLoader> m_loader;
+    ArticleHighlighter *m_highlighter = nullptr;
 };

@@ -19,7 +19,10 @@ bool ViewKeyFilter::isWithheldKey(const QKeyEvent &event)
     if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride)
         return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    return event.key() == Qt::Key_N && (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier);
+    if (event.key() == Qt::Key_N)
+        return (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier);
+    // The search window's key, which the main window takes.
+    return event.key() == Qt::Key_F && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier);
 }
 
 bool ViewKeyFilter::eventFilter(QObject *watched, QEvent *event)

@@ -17,7 +17,7 @@ public:
     // Watches view's children from now on, the present ones too.
     explicit ViewKeyFilter(QWidget *view);
 
-    // Ctrl+N without Shift never reaches the engine.
+    // Ctrl+N without Shift and Ctrl+Shift+F never reach the engine.
     static bool isWithheldKey(const QKeyEvent &event);
 
 protected:

@@ -29,6 +29,7 @@ private Q_SLOTS:
 
     void activateIsHarmlessWithoutX11();
     void x11LocksRussianGroupWhileWindowIsActive();
+    void x11KeepsGroupWhileAddedWindowIsActive();
 };
 
 void TestKeyboardLayout::groupFromSymbols_data()
@@ -192,6 +193,53 @@ void TestKeyboardLayout::x11LocksRussianGroupWhileWindowIsActive()
     QTRY_COMPARE(lockedGroup(), russian);
     layout.reset();
     QCOMPARE(lockedGroup(), user);
+#endif
+}
+
+void TestKeyboardLayout::x11KeepsGroupWhileAddedWindowIsActive()
+{
+#ifndef TEST_XKB
+    QSKIP("built without X11");
+#else
+    if (QGuiApplication::platformName() != u"xcb")
+        QSKIP("needs an X display (e.g. xvfb-run, with setxkbmap -layout us,ru)");
+
+    QWidget mainWindow;
+    mainWindow.setGeometry(10, 10, 200, 150);
+    // A window of the main window's own, as the search window is.
+    auto *ownWindow = new QWidget(&mainWindow, Qt::Window);
+    ownWindow->setGeometry(300, 10, 200, 150);
+    QWidget otherWindow;
+    otherWindow.setGeometry(10, 300, 200, 150);
+    otherWindow.show();
+    mainWindow.show();
+    ownWindow->show();
+    QVERIFY(activate(&mainWindow));
+
+    const int initial = lockedGroup();
+    auto layout = std::make_unique<RussianKeyboardLayout>(&mainWindow);
+    layout->activate();
+    layout->addWindow(ownWindow);
+    const int russian = layout->russianGroup();
+    if (russian < 0)
+        QSKIP("the keymap has no Russian group (setxkbmap -layout us,ru)");
+    QTRY_COMPARE(lockedGroup(), russian);
+
+    // From the main window to its own window and back: the group stays.
+    QVERIFY(activate(ownWindow));
+    QTest::qWait(50);
+    QCOMPARE(lockedGroup(), russian);
+    QVERIFY(activate(&mainWindow));
+    QCOMPARE(lockedGroup(), russian);
+
+    // Another program's window (here: one not added) gets the user's group.
+    QVERIFY(activate(ownWindow));
+    QVERIFY(activate(&otherWindow));
+    QTRY_COMPARE(lockedGroup(), initial);
+    QVERIFY(activate(ownWindow));
+    QTRY_COMPARE(lockedGroup(), russian);
+    layout.reset();
+    QCOMPARE(lockedGroup(), initial);
 #endif
 }
 

@@ -173,6 +173,10 @@ void tst_EmbeddedWBInput::isWithheldKey_data()
     QTest::newRow("Ctrl+C") << press << int(Qt::Key_C) << ctrl << false;
     QTest::newRow("Ctrl+M") << press << int(Qt::Key_M) << ctrl << false;
     QTest::newRow("Ctrl+A override") << override << int(Qt::Key_A) << ctrl << false;
+    QTest::newRow("Ctrl+Shift+F press") << press << int(Qt::Key_F) << (ctrl | shift) << true;
+    QTest::newRow("Ctrl+Shift+F override") << override << int(Qt::Key_F) << (ctrl | shift) << true;
+    QTest::newRow("Ctrl+F") << press << int(Qt::Key_F) << ctrl << false;
+    QTest::newRow("Shift+F") << press << int(Qt::Key_F) << shift << false;
 }
 
 void tst_EmbeddedWBInput::isWithheldKey()

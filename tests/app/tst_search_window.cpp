@@ -1,0 +1,387 @@
+// The search window "Поиск по статьям" driven as a user does: opened by
+// Ctrl+Shift+F from every control, typing and its status, choosing results in
+// both list modes, Esc, and the pointer over the main window meanwhile.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/program_state.h"
+#include "fulltext_ui/search_results_model.h"
+#include "fulltext_ui/search_window.h"
+#include "gui_test_main.h"
+#include "lookup/query_box.h"
+#include "lookup/string_grid.h"
+#include "main_window_fixture.h"
+#include "search_fixture.h"
+#include "view/embedded_wb.h"
+
+#if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
+#define TEST_XKB 1
+#include <QtGui/qguiapplication_platform.h>
+// Xlib's macros clash with Qt names: include it last.
+#include <X11/XKBlib.h>
+#endif
+
+using namespace Qt::StringLiterals;
+using search_fixture::entryOf;
+
+namespace {
+
+// The main window started on the indexed set, active, the box focused.
+bool startIndexed(MainWindowFixture &fixture, bool windowed = false)
+{
+    QCursor::setPos(0, 0);
+    search_fixture::writeIndexedSet(fixture, windowed);
+    TForm1 *form = fixture.start();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        return false;
+    form->ComboBox1->setFocus();
+    return fixture.errors.isEmpty() && fixture.waitForArticle(u"БАЛКОН, -а, м."_s);
+}
+
+QStringList headwordsShown(SearchWindow *window)
+{
+    QStringList headwords;
+    const QAbstractItemModel *model = window->resultList()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        headwords.append(model->index(row, 0).data().toString());
+    return headwords;
+}
+
+int marksInArticle(TEmbeddedWB *view)
+{
+    return runJavaScript(view, u"document.querySelectorAll('mark.glossa-hit').length"_s).toInt();
+}
+
+QString markedText(TEmbeddedWB *view)
+{
+    return runJavaScript(
+               view, u"Array.from(document.querySelectorAll('mark.glossa-hit')).map(m => m.textContent).join('|')"_s)
+        .toString();
+}
+
+} // namespace
+
+class tst_SearchWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ctrlShiftF_opensFromEveryControl_data();
+    void ctrlShiftF_opensFromEveryControl();
+    void typing_showsResultsAndStatus_data();
+    void typing_showsResultsAndStatus();
+    void choosingResult_showsEntry_data();
+    void choosingResult_showsEntry();
+    void upAndDown_showEachResult();
+    void currentRow_highlightsChangeWithoutReshow();
+    void escape_closesAndKeepsQuery();
+    void pointerOverMainWindow_leavesSearchWindowActive();
+    void x11_russianLayoutStaysLockedInSearchWindow();
+};
+
+void tst_SearchWindow::ctrlShiftF_opensFromEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("query box") << u"box"_s;
+    QTest::newRow("word list") << u"list"_s;
+    QTest::newRow("article view") << u"view"_s;
+}
+
+void tst_SearchWindow::ctrlShiftF_opensFromEveryControl()
+{
+    QFETCH(QString, control);
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    form->ComboBox1->setText(u"дом"_s);
+    if (control == u"list"_s)
+        form->StringGrid1->setFocus();
+    else if (control == u"view"_s)
+        form->Emb->setFocusToDoc();
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form);
+
+    SearchWindow *window = search_fixture::openByKey(form);
+
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), u"Поиск по статьям"_s);
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->parentWidget(), static_cast<QWidget *>(form));
+    QTRY_VERIFY(window->isActiveWindow());
+    // The Shift press empties the query box first, as it always does there.
+    QCOMPARE(form->ComboBox1->text(), control == u"box"_s ? QString() : u"дом"_s);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::typing_showsResultsAndStatus_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("headwords");
+    QTest::addColumn<QString>("status");
+    // The headword's own match first, then by relevance.
+    QTest::newRow("forms of a word") << u"лошадь"_s << QStringList{u"ЛОШАДЬ"_s, u"КОНЬ"_s, u"ТЕЛЕГА"_s}
+                                     << u"Найдено статей: 3"_s;
+    QTest::newRow("two words") << u"жилое изба"_s << QStringList{u"ДОМ"_s} << u"Найдено статей: 1"_s;
+    QTest::newRow("nothing") << u"жираф"_s << QStringList{} << u"Ничего не найдено"_s;
+    QTest::newRow("exclusions only") << u"-дом"_s << QStringList{} << u"Ничего не найдено"_s;
+    QTest::newRow("blank") << u" "_s << QStringList{} << QString();
+}
+
+void tst_SearchWindow::typing_showsResultsAndStatus()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, headwords);
+    QFETCH(QString, status);
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    SearchWindow *window = search_fixture::openByKey(fixture.form());
+    QVERIFY(window);
+    QSignalSpy shown(window, &SearchWindow::resultsShown);
+
+    search_fixture::typeText(window->queryLine(), typed);
+
+    // Each key's results are in the list when the key has been handled.
+    QCOMPARE(shown.size(), typed.size());
+    QCOMPARE(headwordsShown(window), headwords);
+    QCOMPARE(window->statusLine()->text(), status);
+    const QAbstractItemModel *model = window->resultList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        QVERIFY(index.data(Qt::AccessibleTextRole).toString().startsWith(headwords[row]));
+        QVERIFY(!index.data(SearchResultsModel::SnippetRole).toString().isEmpty());
+        QVERIFY(!window->resultsModel()->hit(row)->marks.isEmpty());
+    }
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::choosingResult_showsEntry_data()
+{
+    QTest::addColumn<bool>("windowed");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("boxBefore");
+    QTest::addColumn<QString>("boxAfter");
+    // "лошадь": ЛОШАДЬ, КОНЬ, ТЕЛЕГА; each way chooses КОНЬ.
+    for (const bool windowed : {false, true}) {
+        const char *mode = windowed ? "windowed" : "full";
+        QTest::addRow("%s, Down twice", mode) << windowed << u"down"_s << u"ба"_s << QString();
+        QTest::addRow("%s, Enter", mode) << windowed << u"enter"_s << u"ба"_s << QString();
+        QTest::addRow("%s, click", mode) << windowed << u"click"_s << u"ба"_s << QString();
+        QTest::addRow("%s, double-click", mode) << windowed << u"double-click"_s << u"ба"_s << QString();
+        // The box keeps a text that reads as the row, as after a search hit.
+        QTest::addRow("%s, box holds the headword", mode) << windowed << u"click"_s << u"конь"_s << u"конь"_s;
+    }
+}
+
+void tst_SearchWindow::choosingResult_showsEntry()
+{
+    QFETCH(bool, windowed);
+    QFETCH(QString, how);
+    QFETCH(QString, boxBefore);
+    QFETCH(QString, boxAfter);
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture, windowed));
+    TForm1 *form = fixture.form();
+    form->ComboBox1->setListItems({u"кот"_s, u"мяч"_s});
+    const QStringList history = form->ComboBox1->listItems();
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isActiveWindow());
+    form->ComboBox1->setText(boxBefore);
+    search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QListView *list = window->resultList();
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+
+    if (how == u"down"_s) {
+        QTest::keyClick(window->queryLine(), Qt::Key_Down);
+        QTest::keyClick(window->queryLine(), Qt::Key_Down);
+    } else if (how == u"enter"_s) {
+        // КОНЬ current, then the user moves the main list away: Enter shows it again.
+        QTest::keyClick(window->queryLine(), Qt::Key_Down);
+        QTest::keyClick(window->queryLine(), Qt::Key_Down);
+        QVERIFY(fixture.waitForArticle(u"То же, что лошадь"_s));
+        form->ComboBox1->setText(boxBefore);
+        form->StringGrid1->setRow(form->StringGrid1->row() - 1);
+        QVERIFY(fixture.waitForArticle(u"Жилое здание"_s) || fixture.waitForArticle(u"Деревянный"_s));
+        QTest::keyClick(window->queryLine(), Qt::Key_Return);
+    } else if (how == u"click"_s) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    } else {
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    }
+
+    const int entry = entryOf(u"КОНЬ"_s);
+    QVERIFY(fixture.waitForArticle(u"То же, что лошадь"_s));
+    QCOMPARE(programState().CurrentHeadword, u"КОНЬ"_s);
+    const ProgramState &s = programState();
+    QCOMPARE(s.WindowedMode ? s.WindowTarget - s.WindowBefore + form->StringGrid1->row() : form->StringGrid1->row(),
+             entry);
+    QCOMPARE(form->ComboBox1->text(), boxAfter);
+    QCOMPARE(form->ComboBox1->listItems(), history);
+    QTRY_COMPARE(markedText(form->Emb), u"лошадь"_s);
+    QVERIFY(window->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget()->window(), static_cast<QWidget *>(window));
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::upAndDown_showEachResult()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QSignalSpy chosen(window, &SearchWindow::resultChosen);
+
+    const QList<std::pair<Qt::Key, QString>> steps = {
+        {Qt::Key_Down, u"ЛОШАДЬ"_s}, {Qt::Key_Down, u"КОНЬ"_s}, {Qt::Key_Down, u"ТЕЛЕГА"_s},
+        {Qt::Key_Down, u"ТЕЛЕГА"_s}, {Qt::Key_Up, u"КОНЬ"_s},   {Qt::Key_Up, u"ЛОШАДЬ"_s},
+        {Qt::Key_Up, u"ЛОШАДЬ"_s},
+    };
+    for (const auto &[key, headword] : steps) {
+        QTest::keyClick(window->queryLine(), key);
+        QCOMPARE(programState().CurrentHeadword, headword);
+    }
+    // A move past either end chooses nothing.
+    QCOMPARE(chosen.size(), 5);
+    // In the list itself the keys move too.
+    window->resultList()->setFocus();
+    QTest::keyClick(window->resultList(), Qt::Key_Down);
+    QCOMPARE(programState().CurrentHeadword, u"КОНЬ"_s);
+    QVERIFY(fixture.waitForArticle(u"То же, что лошадь"_s));
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    search_fixture::typeText(window->queryLine(), u"изба"_s);
+    // "изба": ИЗБА, then ДОМ.
+    QTest::keyClick(window->queryLine(), Qt::Key_Down);
+    QTest::keyClick(window->queryLine(), Qt::Key_Down);
+    QVERIFY(fixture.waitForArticle(u"Жилое здание"_s));
+    QTRY_COMPARE(markedText(form->Emb), u"изба"_s);
+    // A node of our own: a page shown anew would not have it.
+    runJavaScript(form->Emb, u"document.body.appendChild(document.createElement('span')).id = 'probe'"_s);
+    QSignalSpy handled(form, &TForm1::selectCellRan);
+
+    window->queryLine()->clear();
+    search_fixture::typeText(window->queryLine(), u"здание"_s);
+    QTest::keyClick(window->queryLine(), Qt::Key_Return);
+
+    QTRY_COMPARE(markedText(form->Emb), u"здание"_s);
+    QCOMPARE(handled.size(), 0);
+    QCOMPARE(runJavaScript(form->Emb, u"!!document.getElementById('probe')"_s).toBool(), true);
+    QCOMPARE(programState().CurrentHeadword, u"ДОМ"_s);
+
+    // A row the user moves to in the main window shows no marks.
+    form->StringGrid1->setRow(entryOf(u"ИЗБА"_s));
+    QVERIFY(fixture.waitForArticle(u"Деревянный"_s));
+    QCOMPARE(marksInArticle(form->Emb), 0);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::escape_closesAndKeepsQuery()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+
+    QTest::keyClick(window->queryLine(), Qt::Key_Escape);
+
+    QTRY_VERIFY(!window->isVisible());
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    form->ComboBox1->setFocus();
+    QCOMPARE(search_fixture::openByKey(form), window);
+    QCOMPARE(window->queryLine()->text(), u"лошадь"_s);
+    QCOMPARE(headwordsShown(window).size(), 3);
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    window->move(form->geometry().right() + 20, form->y());
+    QTRY_VERIFY(window->isActiveWindow());
+    form->StringGrid1->setFocus();
+    QSignalSpy moved(form->StringGrid1, &TStringGrid::mouseMoved);
+    QSignalSpy entered(form->ComboBox1, &TComboBox::mouseEntered);
+    QWindow *mainWindow = form->windowHandle();
+
+    QTest::mouseMove(form->StringGrid1->viewport(), form->StringGrid1->viewport()->rect().center());
+    QTest::mouseMove(mainWindow, form->SpeedButtonHelp->mapTo(form, form->SpeedButtonHelp->rect().center()));
+    QTest::mouseMove(mainWindow, form->ComboBox1->mapTo(form, QPoint(5, form->ComboBox1->height() / 2)));
+
+    QTRY_VERIFY(!moved.isEmpty());
+    QTRY_VERIFY(!entered.isEmpty());
+    QVERIFY(window->isActiveWindow());
+    QVERIFY(window->queryLine()->hasFocus());
+    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->StringGrid1));
+
+    // With the search window in the background the rule is as before.
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    QTest::mouseMove(form->StringGrid1->viewport(), form->StringGrid1->viewport()->rect().center() + QPoint(0, 5));
+    QTRY_VERIFY(form->ComboBox1->lineEdit()->hasFocus());
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::x11_russianLayoutStaysLockedInSearchWindow()
+{
+#ifndef TEST_XKB
+    QSKIP("built without X11");
+#else
+    if (QGuiApplication::platformName() != u"xcb")
+        QSKIP("needs an X display (e.g. xvfb-run, with setxkbmap -layout us,ru)");
+    Display *display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const auto lockedGroup = [display] {
+        XkbStateRec state{};
+        XkbGetState(display, XkbUseCoreKbd, &state);
+        return int(state.locked_group);
+    };
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    // The program locks the Russian group while its window is active.
+    if (!QTest::qWaitFor([&] { return lockedGroup() != 0; }, 2000))
+        QSKIP("the keymap has no Russian group after the first (setxkbmap -layout us,ru)");
+    const int russian = lockedGroup();
+
+    SearchWindow *window = search_fixture::openByKey(form);
+
+    QVERIFY(window);
+    QTRY_VERIFY(window->isActiveWindow());
+    QTest::qWait(100);
+    QCOMPARE(lockedGroup(), russian);
+    search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QCOMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
+    QTest::keyClick(window->queryLine(), Qt::Key_Down);
+    QVERIFY(fixture.waitForArticle(u"Крупное животное"_s));
+    QVERIFY(window->isActiveWindow());
+    QCOMPARE(lockedGroup(), russian);
+    QVERIFY(fixture.errors.isEmpty());
+#endif
+}
+
+GLOSSA_GUI_TEST_MAIN(tst_SearchWindow)
+#include "tst_search_window.moc"
