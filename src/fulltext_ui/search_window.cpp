@@ -97,6 +97,15 @@ void SearchWindow::present()
     showStatus();
 }
 
+void SearchWindow::reject()
+{
+    QDialog::reject();
+    // A window manager gives the focus back to the owner too, but an X
+    // session without one would leave no window of ours active.
+    if (QWidget *owner = parentWidget(); owner && owner->isVisible())
+        owner->activateWindow();
+}
+
 void SearchWindow::search()
 {
     m_chosenByPress = -1;

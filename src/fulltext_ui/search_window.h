@@ -52,6 +52,10 @@ Q_SIGNALS:
     // measurements: after each key and when a built index arrives).
     void resultsShown();
 
+public Q_SLOTS:
+    // Esc: the window goes and the main window gets the keyboard back.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/keyboard_layout.h"
+#include "russian_keymap.h"
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_XKB 1
@@ -171,7 +172,7 @@ void TestKeyboardLayout::x11LocksRussianGroupWhileWindowIsActive()
         QCOMPARE(lockedGroup(), initial);
         layout.reset();
         QCOMPARE(lockedGroup(), initial);
-        QSKIP("the keymap has no Russian group (setxkbmap -layout us,ru): the lock itself is not exercised");
+        GLOSSA_REQUIRE_RUSSIAN_GROUP(false);
     }
     const int user = russian == 0 ? 1 : 0;
 
@@ -221,8 +222,7 @@ void TestKeyboardLayout::x11KeepsGroupWhileAddedWindowIsActive()
     layout->activate();
     layout->addWindow(ownWindow);
     const int russian = layout->russianGroup();
-    if (russian < 0)
-        QSKIP("the keymap has no Russian group (setxkbmap -layout us,ru)");
+    GLOSSA_REQUIRE_RUSSIAN_GROUP(russian >= 0);
     QTRY_COMPARE(lockedGroup(), russian);
 
     // From the main window to its own window and back: the group stays.

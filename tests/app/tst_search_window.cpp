@@ -19,14 +19,16 @@
 #include "lookup/query_box.h"
 #include "lookup/string_grid.h"
 #include "main_window_fixture.h"
+#include "russian_keymap.h"
 #include "search_fixture.h"
 #include "view/embedded_wb.h"
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_XKB 1
-#include <QtGui/qguiapplication_platform.h>
-// Xlib's macros clash with Qt names: include it last.
-#include <X11/XKBlib.h>
+#include "x11_keys.h"
+// Xlib's macros clash with Qt names: include them last.
+#include <X11/X.h>
+#include <X11/keysym.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -85,7 +87,7 @@ private Q_SLOTS:
     void currentRow_highlightsChangeWithoutReshow();
     void escape_closesAndKeepsQuery();
     void pointerOverMainWindow_leavesSearchWindowActive();
-    void x11_russianLayoutStaysLockedInSearchWindow();
+    void x11_keysInRussianGroupDriveSearchWindow();
 };
 
 void tst_SearchWindow::ctrlShiftF_opensFromEveryControl_data()
@@ -305,7 +307,7 @@ void tst_SearchWindow::escape_closesAndKeepsQuery()
     QTest::keyClick(window->queryLine(), Qt::Key_Escape);
 
     QTRY_VERIFY(!window->isVisible());
-    form->activateWindow();
+    // The main window has the keyboard back.
     QTRY_VERIFY(form->isActiveWindow());
     form->ComboBox1->setFocus();
     QCOMPARE(search_fixture::openByKey(form), window);
@@ -346,39 +348,45 @@ void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
     QVERIFY(fixture.errors.isEmpty());
 }
 
-void tst_SearchWindow::x11_russianLayoutStaysLockedInSearchWindow()
+void tst_SearchWindow::x11_keysInRussianGroupDriveSearchWindow()
 {
 #ifndef TEST_XKB
     QSKIP("built without X11");
 #else
     if (QGuiApplication::platformName() != u"xcb")
         QSKIP("needs an X display (e.g. xvfb-run, with setxkbmap -layout us,ru)");
-    Display *display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    const auto lockedGroup = [display] {
-        XkbStateRec state{};
-        XkbGetState(display, XkbUseCoreKbd, &state);
-        return int(state.locked_group);
-    };
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
     TForm1 *form = fixture.form();
     // The program locks the Russian group while its window is active.
-    if (!QTest::qWaitFor([&] { return lockedGroup() != 0; }, 2000))
-        QSKIP("the keymap has no Russian group after the first (setxkbmap -layout us,ru)");
-    const int russian = lockedGroup();
+    GLOSSA_REQUIRE_RUSSIAN_GROUP(QTest::qWaitFor([] { return x11_keys::lockedGroup() > 0; }, 2000));
+    const int russian = x11_keys::lockedGroup();
+    form->StringGrid1->setFocus();
 
-    SearchWindow *window = search_fixture::openByKey(form);
+    // Every key goes through the keymap in the Russian group: Ctrl+Shift+F
+    // is Ctrl+Shift+А there.
+    x11_keys::press(form, XK_f, ControlMask | ShiftMask);
+    SearchWindow *window = nullptr;
+    QTRY_VERIFY((window = form->searchWindow()) && window->isActiveWindow());
+    QTRY_VERIFY(window->queryLine()->hasFocus());
+    QCOMPARE(x11_keys::lockedGroup(), russian);
 
-    QVERIFY(window);
-    QTRY_VERIFY(window->isActiveWindow());
-    QTest::qWait(100);
-    QCOMPARE(lockedGroup(), russian);
-    search_fixture::typeText(window->queryLine(), u"лошадь"_s);
-    QCOMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
-    QTest::keyClick(window->queryLine(), Qt::Key_Down);
+    QVERIFY(x11_keys::typeRussian(window, u"лошадь"_s));
+    QTRY_COMPARE(window->queryLine()->text(), u"лошадь"_s);
+    QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
+
+    x11_keys::press(window, XK_Down);
     QVERIFY(fixture.waitForArticle(u"Крупное животное"_s));
+    x11_keys::press(window, XK_Down);
+    QTRY_COMPARE(programState().CurrentHeadword, u"КОНЬ"_s);
+    x11_keys::press(window, XK_Return);
     QVERIFY(window->isActiveWindow());
-    QCOMPARE(lockedGroup(), russian);
+    QCOMPARE(x11_keys::lockedGroup(), russian);
+
+    x11_keys::press(window, XK_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QTRY_VERIFY(form->isActiveWindow());
+    QCOMPARE(x11_keys::lockedGroup(), russian);
     QVERIFY(fixture.errors.isEmpty());
 #endif
 }

@@ -12,15 +12,15 @@
 #include "gui_test_main.h"
 #include "lookup/string_grid.h"
 #include "main_window_fixture.h"
+#include "russian_keymap.h"
 #include "view/embedded_wb.h"
 #include "view/find_bar.h"
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_X11 1
-#include <QtGui/qguiapplication_platform.h>
+#include "x11_keys.h"
 // Xlib's macros clash with Qt names: include it last.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
+#include <X11/X.h>
 #include <X11/keysym.h>
 #endif
 
@@ -33,44 +33,6 @@ class tst_ShortcutsX11 : public QObject
 private Q_SLOTS:
     void keysWorkInTheRussianGroup();
 };
-
-#ifdef TEST_X11
-namespace {
-
-Display *display()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-}
-
-int lockedGroup()
-{
-    XkbStateRec state{};
-    XkbGetState(display(), XkbUseCoreKbd, &state);
-    return state.locked_group;
-}
-
-// A press and a release of the key that gives `latin` in the first group,
-// sent in the keyboard's present group, with these modifiers.
-void pressKey(QWidget *window, KeySym latin, unsigned modifiers)
-{
-    XKeyEvent event{};
-    event.display = display();
-    event.window = Window(window->winId());
-    event.root = DefaultRootWindow(display());
-    event.keycode = XKeysymToKeycode(display(), latin);
-    event.state = modifiers | unsigned(XkbBuildCoreState(0, lockedGroup()));
-    event.same_screen = True;
-    event.time = CurrentTime;
-    for (int type : {KeyPress, KeyRelease}) {
-        event.type = type;
-        XSendEvent(display(), event.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                   reinterpret_cast<XEvent *>(&event));
-    }
-    XFlush(display());
-}
-
-} // namespace
-#endif
 
 void tst_ShortcutsX11::keysWorkInTheRussianGroup()
 {
@@ -86,35 +48,34 @@ void tst_ShortcutsX11::keysWorkInTheRussianGroup()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QVERIFY(fixture.waitForArticle(u"ДОМ — статья 0"_s));
-    if (XKeysymToKeycode(display(), XK_Cyrillic_a) == 0)
-        QSKIP("no Russian group in the keyboard map (setxkbmap -layout us,ru)");
-    QTRY_COMPARE(lockedGroup(), 1); // the viewer locked the Russian group
+    GLOSSA_REQUIRE_RUSSIAN_GROUP(x11_keys::hasRussianLetters());
+    QTRY_COMPARE(x11_keys::lockedGroup(), 1); // the viewer locked the Russian group
     form->StringGrid1->setFocus();
 
-    pressKey(form, XK_equal, ControlMask);
+    x11_keys::press(form, XK_equal, ControlMask);
     QTRY_COMPARE(form->zoom()->factor(), 1.1);
-    pressKey(form, XK_minus, ControlMask);
-    pressKey(form, XK_minus, ControlMask);
+    x11_keys::press(form, XK_minus, ControlMask);
+    x11_keys::press(form, XK_minus, ControlMask);
     QTRY_COMPARE(form->zoom()->factor(), 0.9);
-    pressKey(form, XK_0, ControlMask);
+    x11_keys::press(form, XK_0, ControlMask);
     QTRY_COMPARE(form->zoom()->factor(), 1.0);
-    pressKey(form, XK_equal, ControlMask | ShiftMask); // Ctrl+Plus
+    x11_keys::press(form, XK_equal, ControlMask | ShiftMask); // Ctrl+Plus
     QTRY_COMPARE(form->zoom()->factor(), 1.1);
 
     FindBar *bar = form->findBar();
-    pressKey(form, XK_f, ControlMask);
+    x11_keys::press(form, XK_f, ControlMask);
     QTRY_VERIFY(bar->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), bar->field());
-    bar->field()->setText(u"статья"_s);
-    Q_EMIT bar->field()->textEdited(bar->field()->text());
+    QVERIFY(x11_keys::typeRussian(form, u"статья"_s));
+    QTRY_COMPARE(bar->field()->text(), u"статья"_s);
     QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
     form->StringGrid1->setFocus();
-    pressKey(form, XK_F3, 0);
+    x11_keys::press(form, XK_F3, 0);
     QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
     bar->field()->setFocus();
-    pressKey(form, XK_Escape, 0);
+    x11_keys::press(form, XK_Escape, 0);
     QTRY_VERIFY(!bar->isVisible());
-    QCOMPARE(lockedGroup(), 1);
+    QCOMPARE(x11_keys::lockedGroup(), 1);
 #endif
 }
 
