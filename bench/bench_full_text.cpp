@@ -5,7 +5,8 @@
 // in none (median and p95 of each).
 //   bench_full_text                       (the mythes-ru set: GLOSSA_MYTHES_SET,
 //                                          run/glossa unless given; made by
-//                                          scripts/prepare-workdir run)
+//                                          scripts/prepare-workdir run;
+//                                          GLOSSA_BENCH_SET_DIR keeps the 1M set)
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -104,8 +105,12 @@ struct MillionSet
             std::fputs("no temporary folder\n", stderr);
             std::abort();
         }
-        location = SetLocation{dir.filePath(u"glossa"_s), u"glossa"_s};
+        // GLOSSA_BENCH_SET_DIR keeps the set between runs (it takes a while to write).
+        const QString kept = qEnvironmentVariable("GLOSSA_BENCH_SET_DIR");
+        location = SetLocation{kept.isEmpty() ? dir.filePath(u"glossa"_s) : kept, u"glossa"_s};
         indexPath = indexPathBesideSet(location);
+        if (!kept.isEmpty() && requiredFilesPresent(location))
+            return;
         TextMaker maker;
         SetWriter writer(location.folder, location.base, SetWriterOptions{WordIndexEncoding::Utf16, false});
         for (int i = 0; i < EntryCount; ++i) {

@@ -58,6 +58,9 @@ FullTextIndex::FullTextIndex(const QString &path)
     : m_db(std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly))
     , m_manifest(readManifest(*m_db))
 {
+    // SQLite's default 2 MB page cache can't hold a common word's doclist and
+    // the column sizes that ranking reads: each query would read them anew.
+    m_db->execute("PRAGMA cache_size = -16384");
 }
 
 FullTextIndex::~FullTextIndex() = default;

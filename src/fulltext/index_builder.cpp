@@ -13,6 +13,7 @@
 #endif
 
 #include "article_text.h"
+#include "compressed_texts.h"
 #include "index_manifest.h"
 #include "sqlite_database.h"
 #include "stemming_tokenizer.h"
@@ -74,8 +75,11 @@ struct TemporaryFile
 
 void fillIndex(SqliteDatabase &db, const OpenedSet &set, const IndexBuildCallbacks &callbacks, bool &cancelled)
 {
+    // The text for the snippets, then the index of it (which stores none itself).
+    SqliteStatement keep(db, "INSERT INTO texts(rowid, headword, body) VALUES (?1, ?2, ?3)");
     SqliteStatement insert(db, "INSERT INTO articles(rowid, headword, body) VALUES (?1, ?2, ?3)");
     const int32_t count = set.words.count();
+    ArticleSequenceReader articles(set.articles);
     int reported = -1;
     for (int32_t i = 0; i < count; ++i) {
         if (i % CancelCheckEvery == 0 && callbacks.cancelled && callbacks.cancelled()) {
@@ -90,13 +94,20 @@ void fillIndex(SqliteDatabase &db, const OpenedSet &set, const IndexBuildCallbac
         }
         QString text;
         try {
-            text = articleSearchText(set.articles.getArticle(set.words, i));
+            text = articleSearchText(articles.article(set.words, i));
         } catch (const Exception &) {
             // An article the viewer can't show either: its headword is still found.
         }
+        const QByteArray headword = set.words.names(i).toUtf8();
+        const QByteArray body = text.toUtf8();
+        keep.bind(1, int64_t(i));
+        keep.bindUtf8(2, headword);
+        keep.bindBlob(3, compressBody(body));
+        keep.step();
+        keep.reset();
         insert.bind(1, int64_t(i));
-        insert.bind(2, set.words.names(i));
-        insert.bind(3, text);
+        insert.bindUtf8(2, headword);
+        insert.bindUtf8(3, body);
         insert.step();
         insert.reset();
     }
@@ -128,6 +139,10 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
                    "PRAGMA cache_size = -32768; PRAGMA page_size = 4096");
         createIndexSchema(db);
         db.execute("INSERT INTO articles(articles, rank) VALUES ('pgsz', 4000)");
+        // FTS5 writes a segment each time its in-memory terms pass 'hashsize'
+        // (1 MB by default) and merges them as it goes: larger segments mean
+        // far fewer merges (a fifth of the 1M build's time).
+        db.execute("INSERT INTO articles(articles, rank) VALUES ('hashsize', 134217728)");
         db.execute("BEGIN");
         fillIndex(db, set, callbacks, cancelled);
         if (cancelled)

@@ -1,5 +1,7 @@
 #include "index_manifest.h"
 
+#include "compressed_texts.h"
+
 #include <QHash>
 #include <QString>
 
@@ -41,6 +43,7 @@ void createIndexSchema(SqliteDatabase &db)
 {
     const QByteArray setId = "PRAGMA application_id = " + QByteArray::number(IndexApplicationId);
     db.execute(setId.constData());
+    db.execute(TextsTableSql);
     db.execute(ArticlesTableSql);
     db.execute(ManifestTableSql);
 }

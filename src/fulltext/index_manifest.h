@@ -8,14 +8,16 @@ class SqliteDatabase;
 
 // The full-text index file: an SQLite database with
 //   application_id  IndexApplicationId, "GlFT": the file is ours
-//   articles        FTS5 table (headword, body), rowid = entry number
+//   articles        FTS5 table (headword, body), rowid = entry number, whose
+//                   text is read from "texts" (compressed_texts.h)
+//   texts           the headword and the compressed plain text of each entry
 //   manifest        key/value rows: format and tokenizer versions, the entry
 //                   count and the fingerprint of the set it was built from
 inline constexpr int IndexApplicationId = 0x476C4654;
-inline constexpr int IndexFormatVersion = 1;
+inline constexpr int IndexFormatVersion = 2;
 
 inline constexpr char ArticlesTableSql[]
-    = "CREATE VIRTUAL TABLE articles USING fts5(headword, body, tokenize = 'glossa')";
+    = "CREATE VIRTUAL TABLE articles USING fts5(headword, body, tokenize = 'glossa', content = 'texts_view')";
 inline constexpr char ManifestTableSql[] = "CREATE TABLE manifest(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
 
 struct IndexManifest

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "compressed_texts.h"
 #include "stemming_tokenizer.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, Mode mode)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     try {
         registerStemmingTokenizer(m_db);
+        registerCompressedTexts(m_db);
     } catch (...) {
         close();
         throw;
@@ -94,6 +96,22 @@ void SqliteStatement::bind(int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     const int rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        m_db.raise(rc, "bind");
+}
+
+void SqliteStatement::bindUtf8(int index, const QByteArray &utf8)
+{
+    const int rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        m_db.raise(rc, "bind");
+}
+
+void SqliteStatement::bindBlob(int index, const QByteArray &bytes)
+{
+    // Never a null blob: "texts" wants a value in every row.
+    const int rc = sqlite3_bind_blob(m_statement, index, bytes.isEmpty() ? "" : bytes.constData(), int(bytes.size()),
+                                     SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         m_db.raise(rc, "bind");
 }

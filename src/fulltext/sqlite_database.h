@@ -60,6 +60,9 @@ public:
 
     void bind(int index, const QString &text);
     void bind(int index, int64_t value);
+    // Bytes that are UTF-8 text already, and bytes that are a blob.
+    void bindUtf8(int index, const QByteArray &utf8);
+    void bindBlob(int index, const QByteArray &bytes);
     // True while there is a row; raises on errors.
     bool step();
     void reset();

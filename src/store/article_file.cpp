@@ -6,7 +6,9 @@
 #include <QStringView>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -35,6 +37,26 @@ QString fileChangedMessage()
 {
     return QStringLiteral("Файл статей изменился после открытия словаря");
 }
+
+// The lead S and the terminator E of entry i: E(-1) stands for 0, the lead of
+// entry 0 being the byte-order mark. The end offsets come from a file of their
+// own: they must describe a text inside this file, else a view and the copy
+// would run outside it.
+std::pair<int64_t, int64_t> textBounds(const WordIndex &index, int32_t entry, const MappedFile &file,
+                                       int64_t granularity)
+{
+    const int64_t s = entry == 0 ? 0 : int64_t(index.endOffset(entry - 1));
+    const int64_t e = int64_t(index.endOffset(entry));
+    if (!file.isOpen() || granularity <= 0)
+        throw Exception(viewFailedMessage());
+    if (s < 0 || s % 2 != 0 || e % 2 != 0 || e < s + 2 || e > file.size() - 2)
+        throw Exception(badOffsetMessage(entry));
+    return {s, e};
+}
+
+// How many articles ArticleSequenceReader reads between two checks that the
+// file has not shrunk.
+constexpr int ReadsPerSizeCheck = 1024;
 
 } // namespace
 
@@ -95,18 +117,9 @@ void ArticleFile::close()
 
 QString ArticleFile::getArticle(const WordIndex &index, int32_t entry) const
 {
-    // E(-1) stands for 0: the lead of entry 0 is the byte-order mark.
     const bool first = entry == 0;
-    const int64_t s = first ? 0 : int64_t(index.endOffset(entry - 1));
-    const int64_t e = int64_t(index.endOffset(entry));
-    if (!m_file.isOpen() || m_granularity <= 0)
-        throw Exception(viewFailedMessage());
-
-    // The end offsets come from a file of their own: they must describe a
-    // text inside this file, else the view and the copy would run outside it.
+    const auto [s, e] = textBounds(index, entry, m_file, m_granularity);
     const int64_t fileSize = m_file.size();
-    if (s < 0 || s % 2 != 0 || e % 2 != 0 || e < s + 2 || e > fileSize - 2)
-        throw Exception(badOffsetMessage(entry));
     if (m_file.currentSize() < fileSize)
         throw Exception(fileChangedMessage());
 
@@ -123,4 +136,50 @@ QString ArticleFile::getArticle(const WordIndex &index, int32_t entry) const
     // Up to the first U+0000, never past the end of the view: a missing
     // terminator gives the text up to there.
     return utf16TextUpToNul(view.data() + textStart, view.length() - textStart);
+}
+
+ArticleSequenceReader::ArticleSequenceReader(const ArticleFile &file, int64_t windowBytes)
+    : m_file(file)
+    , m_windowBytes(windowBytes)
+{
+}
+
+ArticleSequenceReader::~ArticleSequenceReader() = default;
+
+QString ArticleSequenceReader::article(const WordIndex &index, int32_t entry)
+{
+    const auto [s, e] = textBounds(index, entry, m_file.m_file, m_file.m_granularity);
+    const int64_t fileSize = m_file.fileSize();
+    if (!m_view || ++m_readsSinceSizeCheck >= ReadsPerSizeCheck) {
+        if (m_file.m_file.currentSize() < fileSize)
+            throw Exception(fileChangedMessage());
+        m_readsSinceSizeCheck = 0;
+    }
+    // The lead through the terminator must lie in the view; else the next
+    // window starts at the lead.
+    const int64_t end = e + 2;
+    if (!m_view || s < m_viewOffset || end > m_viewOffset + m_view->length()) {
+        const int64_t g = m_file.m_granularity;
+        const int64_t offset = (s / g) * g;
+        int64_t length = std::max(m_windowBytes, end - offset);
+        length = (length + g - 1) / g * g;
+        if (offset + length >= fileSize)
+            length = 0; // up to the end of the file
+        m_view.reset();
+        m_view = std::make_unique<MappedFileView>(m_file.m_file, offset, length);
+        m_viewOffset = offset;
+        if (!m_view->isValid()) {
+            m_view.reset();
+            throw Exception(viewFailedMessage());
+        }
+        if (end > m_viewOffset + m_view->length())
+            throw Exception(badOffsetMessage(entry));
+    }
+    const unsigned char *lead = m_view->data() + (s - m_viewOffset);
+    // The usual article ends where the index says; up to the first U+0000 of
+    // it, as getArticle reads it.
+    if (lead[e - s] == 0 && lead[e - s + 1] == 0)
+        return utf16TextUpToNul(lead + 2, e - s);
+    // No terminator there: getArticle's own view decides where the text ends.
+    return m_file.getArticle(index, entry);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/mapped_file.h"
 
@@ -53,6 +54,30 @@ public:
     QString getArticle(const WordIndex &index, int32_t entry) const;
 
 private:
+    friend class ArticleSequenceReader;
+
     MappedFile m_file;
     int64_t m_granularity = 65536;
+};
+
+// Articles read one after another through large views of the file, for a
+// reader that goes through all of them (the full-text index): a view of its
+// own for each of a million articles costs a million mappings, unmappings and
+// size checks. The texts, checks and errors are getArticle's.
+class ArticleSequenceReader
+{
+public:
+    explicit ArticleSequenceReader(const ArticleFile &file, int64_t windowBytes = int64_t(64) << 20);
+    ~ArticleSequenceReader();
+    ArticleSequenceReader(const ArticleSequenceReader &) = delete;
+    ArticleSequenceReader &operator=(const ArticleSequenceReader &) = delete;
+
+    QString article(const WordIndex &index, int32_t entry);
+
+private:
+    const ArticleFile &m_file;
+    const int64_t m_windowBytes;
+    std::unique_ptr<MappedFileView> m_view;
+    int64_t m_viewOffset = 0;
+    int m_readsSinceSizeCheck = 0;
 };

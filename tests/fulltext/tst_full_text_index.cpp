@@ -205,6 +205,37 @@ private Q_SLOTS:
         QCOMPARE(entriesFound(path, u"лошадь"_s).first(), 2);
     }
 
+    // The snippets' texts are stored compressed: a damaged one is a damaged
+    // index when a search reads it, never a crash or a huge allocation.
+    void damagedStoredText_searchReportsDamage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not a zlib stream") << QByteArray::fromHex("00000010A5A5A5A5A5A5A5A5");
+        QTest::newRow("claims 2 GB") << QByteArray::fromHex("7FFFFFFF789C030000000001");
+        QTest::newRow("shorter than its length") << QByteArray::fromHex("000A");
+        QTest::newRow("cut short") << qCompress(QByteArray(5000, 'x')).first(12);
+    }
+    void damagedStoredText_searchReportsDamage()
+    {
+        QFETCH(QByteArray, body);
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt *update = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "UPDATE texts SET body = ?1 WHERE rowid = 2", -1, &update, nullptr), SQLITE_OK);
+        sqlite3_bind_blob(update, 1, body.constData(), int(body.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+
+        FullTextIndex index(path);
+        // Entry 2 is the best hit: its snippet needs its text.
+        QVERIFY_THROWS_EXCEPTION(EIndexDamaged, index.search(parseFullTextQuery(u"лошадь"_s), 50));
+        // A search that never reaches the damaged row still answers.
+        QVERIFY(!index.search(parseFullTextQuery(u"изба"_s), 50).isEmpty());
+    }
+
     void pagesOverwritten_searchReportsDamage_orStillAnswers()
     {
         const QString path = indexPathBesideSet(m_set);

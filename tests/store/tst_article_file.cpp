@@ -141,6 +141,8 @@ private Q_SLOTS:
     void nonIntegerEndOffset_passesConversionError();
     void damagedSets_data();
     void damagedSets();
+    void sequenceReader_readsAsGetArticle_data();
+    void sequenceReader_readsAsGetArticle();
     void copyUpToNul_data();
     void copyUpToNul();
 };
@@ -452,14 +454,68 @@ void tst_ArticleFile::damagedSets()
     if (truncateTo >= 0)
         QVERIFY(QFile::resize(path, truncateTo));
 
-    QString text;
-    const Raised raised = raisedBy([&] { text = file.getArticle(index, entry); });
-    if (error.isEmpty()) {
-        QCOMPARE(raised.message, QString());
-        QCOMPARE(text, layoutText(0, textEnd));
-    } else {
-        QCOMPARE(raised.kind, u"Exception"_s);
-        QCOMPARE(raised.message, error);
+    // The sequence reader (small windows or the default) checks as getArticle does.
+    for (const int64_t window : {int64_t(1), int64_t(64) << 20}) {
+        for (const bool sequential : {false, true}) {
+            QString text;
+            const Raised raised = raisedBy([&] {
+                if (sequential)
+                    text = ArticleSequenceReader(file, window).article(index, entry);
+                else
+                    text = file.getArticle(index, entry);
+            });
+            if (error.isEmpty()) {
+                QCOMPARE(raised.message, QString());
+                QCOMPARE(text, layoutText(0, textEnd));
+            } else {
+                QCOMPARE(raised.kind, u"Exception"_s);
+                QCOMPARE(raised.message, error);
+            }
+        }
+    }
+}
+
+// Read through large views, every article is the one getArticle gives: at
+// window boundaries, with articles longer than a window, with an early
+// U+0000, whichever way the reader goes.
+void tst_ArticleFile::sequenceReader_readsAsGetArticle_data()
+{
+    QTest::addColumn<qint64>("windowBytes");
+    QTest::addColumn<bool>("backwards");
+
+    QTest::newRow("one-granule windows") << 1ll << false;
+    QTest::newRow("one-granule windows, backwards") << 1ll << true;
+    QTest::newRow("windows of three granules") << 3 * 65536ll << false;
+    QTest::newRow("one window for the file") << (qint64(64) << 20) << false;
+}
+
+void tst_ArticleFile::sequenceReader_readsAsGetArticle()
+{
+    QFETCH(qint64, windowBytes);
+    QFETCH(bool, backwards);
+
+    QStringList texts;
+    for (int i = 0; i < 3000; ++i) {
+        QString text(i % 97 == 5 ? 70000 : (i * 37) % 400, QChar(u'А' + i % 32));
+        if (i % 11 == 3 && !text.isEmpty())
+            text[text.size() / 2] = QChar(u'\0');
+        texts.append(text);
+    }
+    QList<qint64> ends;
+    const QByteArray bytes = articleBytes(texts, &ends);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ArticleFile file;
+    file.setGranularity(65536);
+    file.open(writeFile(dir, u"glossa.uvs"_s, bytes));
+    QVERIFY(file.isOpen());
+    WordIndex index;
+    index.loadFromText(indexText(asStrings(ends)));
+
+    ArticleSequenceReader reader(file, windowBytes);
+    for (int n = 0; n < int(texts.size()); ++n) {
+        const int entry = backwards ? int(texts.size()) - 1 - n : n;
+        QCOMPARE(reader.article(index, entry), file.getArticle(index, entry));
     }
 }
 

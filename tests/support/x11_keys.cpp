@@ -43,14 +43,14 @@ void send(QWidget *window, unsigned keycode, unsigned modifiers)
 const QHash<QChar, const char *> &russianKeysyms()
 {
     static const QHash<QChar, const char *> names{
-        {u'а', "Cyrillic_a"},     {u'б', "Cyrillic_be"},     {u'в', "Cyrillic_ve"},     {u'г', "Cyrillic_ghe"},
-        {u'д', "Cyrillic_de"},    {u'е', "Cyrillic_ie"},     {u'ё', "Cyrillic_io"},     {u'ж', "Cyrillic_zhe"},
-        {u'з', "Cyrillic_ze"},    {u'и', "Cyrillic_i"},      {u'й', "Cyrillic_shorti"}, {u'к', "Cyrillic_ka"},
-        {u'л', "Cyrillic_el"},    {u'м', "Cyrillic_em"},     {u'н', "Cyrillic_en"},     {u'о', "Cyrillic_o"},
-        {u'п', "Cyrillic_pe"},    {u'р', "Cyrillic_er"},     {u'с', "Cyrillic_es"},     {u'т', "Cyrillic_te"},
-        {u'у', "Cyrillic_u"},     {u'ф', "Cyrillic_ef"},     {u'х', "Cyrillic_ha"},     {u'ц', "Cyrillic_tse"},
-        {u'ч', "Cyrillic_che"},   {u'ш', "Cyrillic_sha"},    {u'щ', "Cyrillic_shcha"},  {u'ъ', "Cyrillic_hardsign"},
-        {u'ы', "Cyrillic_yeru"},  {u'ь', "Cyrillic_softsign"}, {u'э', "Cyrillic_e"},    {u'ю', "Cyrillic_yu"},
+        {u'а', "Cyrillic_a"},    {u'б', "Cyrillic_be"},       {u'в', "Cyrillic_ve"},     {u'г', "Cyrillic_ghe"},
+        {u'д', "Cyrillic_de"},   {u'е', "Cyrillic_ie"},       {u'ё', "Cyrillic_io"},     {u'ж', "Cyrillic_zhe"},
+        {u'з', "Cyrillic_ze"},   {u'и', "Cyrillic_i"},        {u'й', "Cyrillic_shorti"}, {u'к', "Cyrillic_ka"},
+        {u'л', "Cyrillic_el"},   {u'м', "Cyrillic_em"},       {u'н', "Cyrillic_en"},     {u'о', "Cyrillic_o"},
+        {u'п', "Cyrillic_pe"},   {u'р', "Cyrillic_er"},       {u'с', "Cyrillic_es"},     {u'т', "Cyrillic_te"},
+        {u'у', "Cyrillic_u"},    {u'ф', "Cyrillic_ef"},       {u'х', "Cyrillic_ha"},     {u'ц', "Cyrillic_tse"},
+        {u'ч', "Cyrillic_che"},  {u'ш', "Cyrillic_sha"},      {u'щ', "Cyrillic_shcha"},  {u'ъ', "Cyrillic_hardsign"},
+        {u'ы', "Cyrillic_yeru"}, {u'ь', "Cyrillic_softsign"}, {u'э', "Cyrillic_e"},      {u'ю', "Cyrillic_yu"},
         {u'я', "Cyrillic_ya"},
     };
     return names;
