@@ -9,9 +9,7 @@
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_XKB 1
-#include <QtGui/qguiapplication_platform.h>
-// Xlib's macros clash with Qt names: include it last.
-#include <X11/XKBlib.h>
+#include "x11_keys.h"
 #endif
 
 using namespace Qt::StringLiterals;
@@ -117,23 +115,8 @@ void TestKeyboardLayout::activateIsHarmlessWithoutX11()
 #ifdef TEST_XKB
 namespace {
 
-Display *display()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-}
-
-int lockedGroup()
-{
-    XkbStateRec state{};
-    XkbGetState(display(), XkbUseCoreKbd, &state);
-    return state.locked_group;
-}
-
-void lockGroup(int group)
-{
-    XkbLockGroup(display(), XkbUseCoreKbd, unsigned(group));
-    XSync(display(), False);
-}
+using x11_keys::lockedGroup;
+using x11_keys::lockGroup;
 
 bool activate(QWidget *window)
 {

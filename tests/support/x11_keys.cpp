@@ -67,6 +67,14 @@ int lockedGroup()
     return state.locked_group;
 }
 
+void lockGroup(int group)
+{
+    if (Display *dpy = display()) {
+        XkbLockGroup(dpy, XkbUseCoreKbd, unsigned(group));
+        XSync(dpy, False);
+    }
+}
+
 bool hasRussianLetters()
 {
     Display *dpy = display();

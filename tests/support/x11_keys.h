@@ -12,6 +12,8 @@ namespace x11_keys {
 
 // The group the keyboard has locked (0 the first), or -1 without XKB.
 int lockedGroup();
+// Locks the keyboard to `group`, as a user switching layouts does.
+void lockGroup(int group);
 
 // Whether some key of the keymap gives Russian letters.
 bool hasRussianLetters();
