@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getArticle on a set of a million entries: one view, one copy per read.
 //   bench_article_file --benchmark_filter=GetArticle
 #include <benchmark/benchmark.h>

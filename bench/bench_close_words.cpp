@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Close words over a million headwords: the keystrokes that reach them are
 // the ones the prefix search finds nothing for, so each pays a whole prefix
 // scan first, then the close-word scan. Also the index's build and memory.
@@ -10,8 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "lookup/chosen_search.h"
 #include "lookup/close_words.h"
+#include "lookup/headword_search.h"
 #include "lookup/word_form_analyser.h"
 #include "million_entries.h"
 #include "store/letter_index.h"
@@ -33,10 +34,10 @@ void runSearch(benchmark::State &state, const QString &boxText, WordFormAnalyser
     const LetterIndex letters{};
     const SearchChoices choices{analyser, &close};
     for (auto _ : state) {
-        const SearchHit hit = searchWithChoices(words, false, letters, boxText, choices);
+        const SearchHit hit = HeadwordSearch(words, false, letters, choices).find(boxText);
         benchmark::DoNotOptimize(hit);
     }
-    const SearchHit hit = searchWithChoices(words, false, letters, boxText, choices);
+    const SearchHit hit = HeadwordSearch(words, false, letters, choices).find(boxText);
     state.SetLabel(
         (hit.entry < 0 ? u"none"_s : words.names(hit.entry) + (hit.closeWord ? u" (close)"_s : u" (prefix)"_s))
             .toStdString());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full-text search: building the index of a 1,000,000-entry set (time, peak
 // memory, size against the article file), of the mythes-ru set when there is
 // one, and queries -> the top 50 results with snippets on the 1M set for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a 1,000,000-entry set without a window, as glossa-lookup does before
 // its search: letter index, word index load, article file mapping.
 //   bench_open_set

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
 #include <QString>
 
+#include "lookup/headword_search.h"
 #include "lookup/search.h"
 #include "million_entries.h"
 #include "store/word_index.h"
@@ -49,7 +51,7 @@ void BM_FindEntryForText_Full_NoMatch(benchmark::State &state)
     const WordIndex &index = millionEntries();
     const LetterIndex letters{};
     for (auto _ : state) {
-        const int32_t found = findEntryForText(index, false, letters, u"  проййй "_s);
+        const int32_t found = HeadwordSearch(index, false, letters).find(u"  проййй "_s).entry;
         benchmark::DoNotOptimize(found);
     }
 }

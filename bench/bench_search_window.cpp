@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window on a 1,000,000-entry set with its full-text index:
 //   - a key typed into the query line -> the results list painted, for every
 //     key of a few queries typed letter by letter;
@@ -21,14 +22,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/MainForm.h"
-#include "app/program_state.h"
+#include "app/main_window.h"
 #include "fulltext/full_text_search.h"
 #include "fulltext_ui/search_window.h"
 #include "paint_probe.h"
 #include "store/open_set.h"
 #include "store/set_writer.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -138,7 +138,7 @@ void typeKey(QWidget *target, QChar c)
 
 int main(int argc, char *argv[])
 {
-    TEmbeddedWB::registerUrlScheme();
+    ArticleView::registerUrlScheme();
     QApplication app(argc, argv);
     int rounds = 5;
     const QStringList args = app.arguments();
@@ -158,8 +158,8 @@ int main(int argc, char *argv[])
     std::vector<double> keyMs;
     std::vector<double> openMs;
     {
-        TForm1 form;
-        installMarkProbe(form.Emb->page());
+        MainWindow form;
+        installMarkProbe(form.articleView()->page());
         form.show();
         bench::settle(500);
         form.openSearchWindow();
@@ -187,12 +187,12 @@ int main(int argc, char *argv[])
                     continue;
                 // Opening the first results one after another.
                 for (int k = 0; k < 4; ++k) {
-                    const QString before = form.Emb->page()->title();
+                    const QString before = form.articleView()->page()->title();
                     QElapsedTimer open;
                     open.start();
                     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
                     QCoreApplication::sendEvent(line, &down);
-                    QWebEnginePage *page = form.Emb->page();
+                    QWebEnginePage *page = form.articleView()->page();
                     while (page->title() == before && open.elapsed() < 10'000)
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                     if (page->title() != before)
@@ -205,6 +205,5 @@ int main(int argc, char *argv[])
     }
     bench::printSamples("key -> results painted", keyMs);
     bench::printSamples("result opened -> article marked and painted", openMs);
-    resetProgramState();
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // showHtml to the article painted, for a small (2 KB) and a 1 MB article
 // page, as the word list hands them over: each page a new article under the
 // same header. The times end when the page itself reports, from an animation
@@ -13,9 +14,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "page/article_page.h"
 #include "paint_probe.h"
-#include "view/article_page.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +45,7 @@ double elapsedMs(const QElapsedTimer &timer)
 
 // Each page: showHtml to its top painted, to the whole article painted, and
 // to the view's own report (pageShown, which comes before the paint).
-bool measure(TEmbeddedWB &view, const QString &what, qsizetype bytes, int samples)
+bool measure(ArticleView &view, const QString &what, qsizetype bytes, int samples)
 {
     std::vector<double> painted;
     std::vector<double> complete;
@@ -56,7 +57,7 @@ bool measure(TEmbeddedWB &view, const QString &what, qsizetype bytes, int sample
         QElapsedTimer timer;
         timer.start();
         double shownMs = -1;
-        const auto connection = QObject::connect(&view, &TEmbeddedWB::pageShown, &view, [&] {
+        const auto connection = QObject::connect(&view, &ArticleView::pageShown, &view, [&] {
             if (shownMs < 0)
                 shownMs = elapsedMs(timer);
         });
@@ -84,13 +85,13 @@ bool measure(TEmbeddedWB &view, const QString &what, qsizetype bytes, int sample
 
 int main(int argc, char **argv)
 {
-    TEmbeddedWB::registerUrlScheme();
+    ArticleView::registerUrlScheme();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const int small = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
     const int large = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
 
-    TEmbeddedWB view;
+    ArticleView view;
     view.resize(800, 600);
     view.show();
     bench::installPaintProbe(view.page());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with a 1,000,000-entry set, in full and in windowed mode,
 // timed to what the user sees:
 //   - process start to the first article painted (a fresh process each run);
@@ -26,15 +27,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/MainForm.h"
-#include "app/program_state.h"
+#include "app/main_window.h"
 #include "app/web_engine_process.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "paint_probe.h"
-#include "platform/error_report.h"
+#include "platform_gui/error_report.h"
 #include "store/set_writer.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,17 +60,17 @@ void writeSet(const QString &folder, int entries, bool letterIndex)
 }
 
 // Row changes as the list makes them: the select handler, then the page.
-void measureRowChanges(const char *mode, TForm1 &form)
+void measureRowChanges(const char *mode, MainWindow &form)
 {
     std::vector<double> ms;
-    TStringGrid *grid = form.StringGrid1;
+    WordListView *grid = form.wordList();
     for (int i = 0; i < rowChanges; ++i) {
         const int row = 1 + (i * 7) % std::max(1, grid->rowCount() - 1);
         bench::settle(30);
         QElapsedTimer timer;
         timer.start();
         reportErrors([&] { grid->setRow(row == grid->row() ? row - 1 : row); });
-        if (!bench::waitForPainted(form.Emb->page(), programState().CurrentHeadword)) {
+        if (!bench::waitForPainted(form.articleView()->page(), form.wordListController().currentHeadword())) {
             std::fprintf(stderr, "%s: row change %d not painted\n", mode, i);
             return;
         }
@@ -107,15 +107,15 @@ void postKey(QWidget *target, QChar key)
 // The last three digits of a headword typed 25 ms apart after its beginning
 // ("слово" and four digits): each key moves the list to the first headword
 // with that beginning and shows its article.
-void measureTypedBursts(const char *mode, TForm1 &form)
+void measureTypedBursts(const char *mode, MainWindow &form)
 {
     std::vector<double> ms;
-    QLineEdit *edit = form.ComboBox1->lineEdit();
-    QWidget *list = form.StringGrid1->viewport();
-    const int entries = programState().Words->count();
+    QLineEdit *edit = form.queryBox()->lineEdit();
+    QWidget *list = form.wordList()->viewport();
+    const int entries = form.viewedSet().words->count();
     for (int i = 0; i < bursts; ++i) {
         const QString number = u"%1"_s.arg((i * 37'691 + 5'003) % entries, 7, 10, QLatin1Char('0'));
-        form.ComboBox1->setText(u"слово"_s + number.left(4));
+        form.queryBox()->setText(u"слово"_s + number.left(4));
         edit->setFocus();
         bench::settle(300);
         const QString digits = number.right(3);
@@ -138,11 +138,11 @@ void measureTypedBursts(const char *mode, TForm1 &form)
         list->removeEventFilter(&watcher);
         if (!watcher.painted) {
             std::fprintf(stderr, "%s: burst %d: the list was not painted (query '%s', row %d)\n", mode, i,
-                         qPrintable(edit->text()), form.StringGrid1->row());
+                         qPrintable(edit->text()), form.wordList()->row());
             return;
         }
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        bench::waitForPainted(form.Emb->page(), programState().CurrentHeadword, 5000);
+        bench::waitForPainted(form.articleView()->page(), form.wordListController().currentHeadword(), 5000);
     }
     bench::printSamples(qPrintable(QString::fromLatin1(mode) + u" 3 typed keys -> list painted"_s), ms);
 }
@@ -175,9 +175,9 @@ int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool
 
     int result = 0;
     {
-        TForm1 form;
-        bench::installPaintProbe(form.Emb->page());
-        QObject::connect(form.Emb->page(), &QWebEnginePage::titleChanged, &form, [](const QString &title) {
+        MainWindow form;
+        bench::installPaintProbe(form.articleView()->page());
+        QObject::connect(form.articleView()->page(), &QWebEnginePage::titleChanged, &form, [](const QString &title) {
             static bool reported = false;
             if (!reported && title.startsWith(u"painted:"_s + firstHeadword)) {
                 reported = true;
@@ -186,7 +186,7 @@ int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool
             }
         });
         form.show();
-        if (!bench::waitForPainted(form.Emb->page(), firstHeadword)) {
+        if (!bench::waitForPainted(form.articleView()->page(), firstHeadword)) {
             std::fprintf(stderr, "%s: the first article was not painted\n", mode);
             result = 1;
         } else if (full) {

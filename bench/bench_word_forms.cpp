@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search with word forms over a million headwords: the worst keystroke
 // is a word that no headword begins with and whose several dictionary forms
 // are no headword either, so the whole index is scanned for the prefix and
@@ -7,6 +8,7 @@
 
 #include <QString>
 
+#include "lookup/headword_search.h"
 #include "lookup/word_form_analyser.h"
 #include "lookup/word_form_search.h"
 #include "million_entries.h"
@@ -27,7 +29,7 @@ void runWordFormSearch(benchmark::State &state, const QString &boxText, int mini
         return;
     }
     for (auto _ : state) {
-        const SearchHit hit = searchWithWordForms(index, false, letters, boxText, &analyser);
+        const SearchHit hit = HeadwordSearch(index, false, letters, {&analyser}).find(boxText);
         benchmark::DoNotOptimize(hit);
         if (hit.entry != -1) {
             state.SkipWithError("unexpected hit");

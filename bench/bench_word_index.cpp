@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a word index of a million entries: time, and memory per byte of
 // the index's UTF-16 text.
 

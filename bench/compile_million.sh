@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Generates a 1,000,000-entry tab-separated source and compiles it, reporting
 # the time and peak memory of glossa-compile.
 #   bench/compile_million.sh [build-dir] [work-dir]

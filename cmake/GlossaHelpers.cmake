@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # glossa_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 #
 # One test executable per behaviour, registered with CTest. GUI tests run on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG picture into square PNG files for the icon theme; run at
 // build time, so the package carries both sizes and the scalable picture.
 //   glossa-render-icon <picture.svg> <size> <out.png> [<size> <out.png> ...]

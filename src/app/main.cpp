@@ -1,16 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 
-#include "app/MainForm.h"
 #include "app/dark_page.h"
 #include "app/icons.h"
-#include "app/program_state.h"
+#include "app/lookup_choices.h"
+#include "app/main_window.h"
 #include "app/viewer_options.h"
 #include "app/web_engine_process.h"
-#include "app/word_forms_choice.h"
 #include "platform/command_line.h"
-#include "platform/display_check.h"
 #include "platform/termination_signal.h"
-#include "view/WbPopup.h"
+#include "platform_gui/display_check.h"
+#include "view/right_button_filter.h"
 
 int main(int argc, char *argv[])
 {
@@ -35,20 +35,19 @@ int main(int argc, char *argv[])
         applyDarkPalette();
     app.setWindowIcon(programIcon());
     installRightButtonFilter();
-    applyWordFormsChoice(options);
 
     int result = 0;
     {
-        TForm1 form;
+        MainWindow window;
+        window.lookupChoices() = LookupChoices::chosenBy(options);
         // Ended from outside (a session's end, kill, Ctrl+C): close as the
         // user would, so that the history is written.
         TerminationSignal termination;
-        QObject::connect(&termination, &TerminationSignal::received, &form, &TForm1::closeAsUser);
-        form.show();
+        QObject::connect(&termination, &TerminationSignal::received, &window, &MainWindow::closeAsUser);
+        window.show();
         result = app.exec();
     }
 
-    resetProgramState();
     removeRightButtonFilter();
     return result;
 }

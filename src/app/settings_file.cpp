@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings_file.h"
 
 #include <QFileInfo>
@@ -29,7 +30,8 @@ std::optional<double> readZoomSetting(const QString &path)
 {
     bool ok = false;
     const double factor = readValue(path, ZoomKey).toDouble(&ok);
-    if (!ok || factor < zoom_steps::minimum() || factor > zoom_steps::maximum())
+    // NaN passes neither comparison: only a factor inside the range is taken.
+    if (!ok || !(factor >= zoom_steps::minimum() && factor <= zoom_steps::maximum()))
         return std::nullopt;
     return factor;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/viewer_options.h"
 
 #include "platform/command_line.h"

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/web_engine_process.h"
 
 #include <QByteArray>
 
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -14,5 +15,5 @@ void prepareWebEngineProcess()
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
-    TEmbeddedWB::registerUrlScheme();
+    ArticleView::registerUrlScheme();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The article's zoom factors, the engine's own steps from 25 % to 300 %.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "article_text.h"
 
 #include "store/html_markup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "index_builder.h"
 
 #include <QCoreApplication>
@@ -127,7 +128,7 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
 
     const QFileInfo target(indexPath);
     if (!QDir().mkpath(target.absolutePath()))
-        throw EFCreateError::forPath(indexPath, u"its folder can't be made"_s);
+        throw FileCreateError::forPath(indexPath, u"its folder can't be made"_s);
     removeAbandonedTemporaries(indexPath);
     TemporaryFile temporary{newTemporaryPath(target.absoluteFilePath())};
     bool cancelled = false;
@@ -158,7 +159,7 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
     // rename() replaces the old file in one step, also while another builder
     // or a reader has it open.
     if (std::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(indexPath).constData()) != 0)
-        throw EFCreateError::forPath(indexPath, lastNativeError());
+        throw FileCreateError::forPath(indexPath, lastNativeError());
     temporary.kept = true;
     if (callbacks.progress)
         callbacks.progress(100);
@@ -168,5 +169,5 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
 void removeFullTextIndex(const QString &indexPath)
 {
     if (QFileInfo::exists(indexPath) && !QFile::remove(indexPath))
-        throw EFCreateError::forPath(indexPath, lastNativeError());
+        throw FileCreateError::forPath(indexPath, lastNativeError());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -22,10 +23,10 @@ enum class IndexBuildResult { Built, Cancelled };
 // end with one whole index, and a build that is cancelled, fails or is killed
 // leaves the old file (if any) as it was. Temporary files of builders that no
 // longer run are removed. Runs on any thread. Raises the store's errors for
-// the set, EFCreateError when the index can't be written.
+// the set, FileCreateError when the index can't be written.
 IndexBuildResult buildFullTextIndex(const SetLocation &set, const QString &indexPath,
                                     const IndexBuildCallbacks &callbacks = {});
 
-// Removes an index file (glossa-compile --no-full-text); raises EFCreateError
+// Removes an index file (glossa-compile --no-full-text); raises FileCreateError
 // when it is there and can't be removed.
 void removeFullTextIndex(const QString &indexPath);

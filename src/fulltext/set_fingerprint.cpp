@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "set_fingerprint.h"
 
 #include <QCryptographicHash>
@@ -17,10 +18,10 @@ constexpr int64_t SampleCount = 32;
 void addRange(QCryptographicHash &hash, QFile &file, int64_t offset, int64_t length)
 {
     if (!file.seek(offset))
-        throw EFOpenError::forPath(file.fileName(), lastNativeError());
+        throw FileOpenError::forPath(file.fileName(), lastNativeError());
     const QByteArray bytes = file.read(length);
     if (bytes.size() != length)
-        throw EFOpenError::forPath(file.fileName(), lastNativeError());
+        throw FileOpenError::forPath(file.fileName(), lastNativeError());
     hash.addData(bytes);
 }
 
@@ -30,7 +31,7 @@ FileFingerprint fingerprintFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError::forPath(path, lastNativeError());
+        throw FileOpenError::forPath(path, lastNativeError());
     FileFingerprint print;
     print.size = file.size();
     print.modifiedMs = QFileInfo(path).lastModified().toMSecsSinceEpoch();

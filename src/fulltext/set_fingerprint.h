@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -29,6 +30,6 @@ struct SetFingerprint
     bool operator==(const SetFingerprint &) const = default;
 };
 
-// Raises EFOpenError when a file can't be read.
+// Raises FileOpenError when a file can't be read.
 FileFingerprint fingerprintFile(const QString &path);
 SetFingerprint fingerprintSet(const SetLocation &set);

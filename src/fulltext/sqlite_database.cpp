@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sqlite_database.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, Mode mode)
         sqlite3_close(m_db);
         m_db = nullptr;
         if (mode == Mode::Create)
-            throw EFCreateError::forPath(path, reason);
+            throw FileCreateError::forPath(path, reason);
         throw EIndexDamaged(u"Cannot open the full-text index \"%1\": %2"_s.arg(displayPath(path), reason));
     }
     sqlite3_extended_result_codes(m_db, 1);
@@ -75,7 +76,7 @@ void SqliteDatabase::raise(int rc, const char *what) const
         throw EIndexDamaged(u"The full-text index \"%1\" is damaged: %2"_s.arg(displayPath(m_path), reason));
     if ((rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN
         || (rc & 0xFF) == SQLITE_READONLY)
-        throw EFCreateError::forPath(m_path, reason);
+        throw FileCreateError::forPath(m_path, reason);
     throw Exception(u"Full-text index \"%1\": %2 (%3)"_s.arg(displayPath(m_path), reason, QString::fromUtf8(what)));
 }
 

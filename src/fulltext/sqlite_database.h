@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ public:
     enum class Mode { ReadOnly, Create };
 
     // Raises EIndexDamaged when the file can't be opened as a database, and
-    // EFCreateError when a new one can't be made.
+    // FileCreateError when a new one can't be made.
     SqliteDatabase(const QString &path, Mode mode);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fulltext_ui/index_build_job.h"
 
 #include <QThread>

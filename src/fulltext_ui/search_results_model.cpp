@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fulltext_ui/search_results_model.h"
 
 #include <utility>

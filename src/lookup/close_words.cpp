@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lookup/close_words.h"
 
 #include "store/word_index.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lookup/search.h"
 
 #include "platform/errors.h"
@@ -13,7 +14,7 @@ namespace {
 {
     (void)index.line(i);
     // line() raises for every i outside the index; this is never reached.
-    throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+    throw ListIndexError(QStringLiteral("List index out of bounds (%1)").arg(i));
 }
 
 // Does the line, read as a headword, begin with the query? The query holds no
@@ -125,17 +126,6 @@ int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t f
     if (last >= count)
         raiseOutOfBounds(index, std::max(first, count));
     return -1;
-}
-
-int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText)
-{
-    const QString query = normalizeQuery(boxText);
-    if (query.isEmpty())
-        return -1;
-    const std::optional<SearchRange> range = searchRange(index, windowedMode, letters, query);
-    if (!range)
-        return -1;
-    return findFirstWithPrefix(index, query, range->first, range->last);
 }
 
 std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QString> &headwords, int32_t first,

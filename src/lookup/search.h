@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -34,7 +35,7 @@ std::optional<SearchRange> searchRange(const WordIndex &index, bool windowedMode
 
 // The lowest entry in [first, last] whose headword begins with the query,
 // compared code unit for code unit; -1 when none. Raises the word index's
-// EStringListError when the scan reaches an entry the index does not hold.
+// ListIndexError when the scan reaches an entry the index does not hold.
 int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t first, int32_t last);
 
 // For each headword, the lowest entry in [first, last] whose headword is
@@ -45,6 +46,3 @@ int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t f
 //   {"МИМОЛЁТНЫЙ"} over МИМОЛЕТНЫЙ, МИМОЛЁТНЫЙ -> {1}; {"ЖЕСТКОСТЬ"} over ЖЁСТКОСТЬ -> {0}
 std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QString> &headwords, int32_t first,
                                    int32_t last);
-
-// The whole search from a box text: the entry to move to, or -1.
-int32_t findEntryForText(const WordIndex &index, bool windowedMode, const LetterIndex &letters, QStringView boxText);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/errors.h"
 
 #include <QDir>
@@ -16,13 +17,13 @@ Exception::Exception(QString message)
 {
 }
 
-EInOutError::EInOutError(int errorCode, QString message)
+FileReadError::FileReadError(int errorCode, QString message)
     : Exception(std::move(message))
     , m_errorCode(errorCode)
 {
 }
 
-QString EInOutError::messageFor(int errorCode)
+QString FileReadError::messageFor(int errorCode)
 {
     switch (errorCode) {
     case 2:
@@ -41,25 +42,25 @@ QString EInOutError::messageFor(int errorCode)
     }
 }
 
-EInOutError EInOutError::fromCode(int errorCode)
+FileReadError FileReadError::fromCode(int errorCode)
 {
-    return EInOutError(errorCode, messageFor(errorCode));
+    return FileReadError(errorCode, messageFor(errorCode));
 }
 
-EFOpenError EFOpenError::forPath(const QString &path, int nativeError)
+FileOpenError FileOpenError::forPath(const QString &path, int nativeError)
 {
-    return EFOpenError(
+    return FileOpenError(
         QStringLiteral("Cannot open file \"%1\". %2").arg(displayPath(path), systemErrorText(nativeError)));
 }
 
-EFCreateError EFCreateError::forPath(const QString &path, int nativeError)
+FileCreateError FileCreateError::forPath(const QString &path, int nativeError)
 {
     return forPath(path, systemErrorText(nativeError));
 }
 
-EFCreateError EFCreateError::forPath(const QString &path, const QString &reason)
+FileCreateError FileCreateError::forPath(const QString &path, const QString &reason)
 {
-    return EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(displayPath(path), reason));
+    return FileCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(displayPath(path), reason));
 }
 
 QString displayPath(const QString &path)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -26,68 +27,68 @@ private:
 
 // An I/O error of a record-file read, with the runtime's code
 // (the system's error code, or 100 for a short read).
-class EInOutError : public Exception
+class FileReadError : public Exception
 {
 public:
-    EInOutError(int errorCode, QString message);
+    FileReadError(int errorCode, QString message);
 
     int errorCode() const noexcept { return m_errorCode; }
 
     // The runtime's wording for an I/O error code, e.g. 100 -> "Read beyond end of file".
     static QString messageFor(int errorCode);
-    // An EInOutError for the given code with the runtime's wording.
-    static EInOutError fromCode(int errorCode);
+    // An FileReadError for the given code with the runtime's wording.
+    static FileReadError fromCode(int errorCode);
 
 private:
     int m_errorCode;
 };
 
 // A file that can't be opened: "Cannot open file "%s". %s".
-class EFOpenError : public Exception
+class FileOpenError : public Exception
 {
 public:
     using Exception::Exception;
 
     // For `path` shown by displayPath(), with the system's text for a native
     // error code (see lastNativeError()).
-    static EFOpenError forPath(const QString &path, int nativeError);
+    static FileOpenError forPath(const QString &path, int nativeError);
 };
 
 // A file that can't be created or written: "Cannot create file "%s". %s".
-class EFCreateError : public Exception
+class FileCreateError : public Exception
 {
 public:
     using Exception::Exception;
 
     // For `path` shown by displayPath(), with the system's text for a native
     // error code, or with `reason` where the system gave no code.
-    static EFCreateError forPath(const QString &path, int nativeError);
-    static EFCreateError forPath(const QString &path, const QString &reason);
+    static FileCreateError forPath(const QString &path, int nativeError);
+    static FileCreateError forPath(const QString &path, const QString &reason);
 };
 
 // An index outside a list: "List index out of bounds (%d)".
-class EStringListError : public Exception
+class ListIndexError : public Exception
 {
 public:
     using Exception::Exception;
 };
 
 // A text that is no valid number: "''%s'' is not a valid integer value".
-class EConvertError : public Exception
+class NumberFormatError : public Exception
 {
 public:
     using Exception::Exception;
 };
 
 // The article file can't be opened: "Ошибка открытия файла".
-class EMMFError : public Exception
+class ArticleFileError : public Exception
 {
 public:
     using Exception::Exception;
 };
 
 // A grid row outside the rows the list holds: "Grid index out of range".
-class EInvalidGridOperation : public Exception
+class GridIndexError : public Exception
 {
 public:
     using Exception::Exception;

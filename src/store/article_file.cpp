@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/article_file.h"
 
 #include "platform/errors.h"
@@ -104,7 +105,7 @@ void ArticleFile::open(const QString &path)
     case MappedFile::OpenResult::Ok:
         return;
     case MappedFile::OpenResult::CannotOpen:
-        throw EMMFError(openFailedMessage());
+        throw ArticleFileError(openFailedMessage());
     case MappedFile::OpenResult::CannotMap:
         throw Exception(mappingFailedMessage());
     }

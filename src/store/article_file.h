@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -36,7 +37,7 @@ public:
     void setGranularity(int64_t granularity) { m_granularity = granularity; }
     int64_t granularity() const { return m_granularity; }
 
-    // Opens and maps the whole file. Raises EMMFError "Ошибка открытия файла"
+    // Opens and maps the whole file. Raises ArticleFileError "Ошибка открытия файла"
     // when it can't be opened and Exception "Объект отображения не создан"
     // when it can't be mapped (an empty file).
     void open(const QString &path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/best_fit_1251.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/history_file.h"
 
 #include "platform/errors.h"
+#include "platform/read_only_file.h"
 #include "store/best_fit_1251.h"
-#include "store/read_only_file.h"
 #include "store/text_decoding.h"
 
 #include <QFileInfo>
@@ -49,18 +50,18 @@ void saveHistoryFile(const QString &path, const QStringList &items)
     // when it is complete, so a failed write keeps the earlier history.
     // QSaveFile has its own wording for this one; the system's is wanted.
     if (QFileInfo(path).isDir())
-        throw EFCreateError::forPath(path, NativeError::IsFolder);
+        throw FileCreateError::forPath(path, NativeError::IsFolder);
 
     QSaveFile file(path);
     clearNativeError();
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError::forPath(path, saveErrorText(file, lastNativeError()));
+        throw FileCreateError::forPath(path, saveErrorText(file, lastNativeError()));
     clearNativeError();
     // The buffer is flushed here and checked: a failure while commit() flushes
     // is not reported by it, and the short file would replace the old one.
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EFCreateError::forPath(path, saveErrorText(file, lastNativeError()));
+        throw FileCreateError::forPath(path, saveErrorText(file, lastNativeError()));
     clearNativeError();
     if (!file.commit())
-        throw EFCreateError::forPath(path, saveErrorText(file, lastNativeError()));
+        throw FileCreateError::forPath(path, saveErrorText(file, lastNativeError()));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/letter_index.h"
 
 #include <QByteArray>
@@ -5,7 +6,7 @@
 #include <QtEndian>
 
 #include "platform/errors.h"
-#include "store/read_only_file.h"
+#include "platform/read_only_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +41,7 @@ int ioErrorCode(int systemError)
 
 [[noreturn]] void raiseIoError(int systemError)
 {
-    throw EInOutError::fromCode(ioErrorCode(systemError));
+    throw FileReadError::fromCode(ioErrorCode(systemError));
 }
 
 // A failed open: a missing file is code 2, but a missing folder is code 3, as
@@ -49,7 +50,7 @@ int ioErrorCode(int systemError)
 [[noreturn]] void raiseOpenError(const QString &path, int systemError)
 {
     if (systemError == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        throw EInOutError::fromCode(3);
+        throw FileReadError::fromCode(3);
     raiseIoError(systemError);
 }
 
@@ -97,7 +98,7 @@ void readLetterIndexFile(const QString &path, LetterIndex &index)
     if (got < 0)
         raiseIoError(file.error());
     if (got < LetterIndexBytes)
-        throw EInOutError::fromCode(100);
+        throw FileReadError::fromCode(100);
     if (!file.close())
         raiseIoError(file.error());
     index = decodeLetterIndex(bytes);

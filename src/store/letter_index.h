@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -23,7 +24,7 @@ constexpr int LetterIndexBytes = LetterIndexEntries * 8; // 472
 using LetterIndex = std::array<LetterRange, LetterIndexEntries>;
 
 // Reads the first 472 bytes of the file into `index` with one read. The file
-// is opened for reading only. Raises EInOutError with the runtime's code:
+// is opened for reading only. Raises FileReadError with the runtime's code:
 // 100 "Read beyond end of file" for a shorter file, 5 "File access denied",
 // 2 "The specified file was not found", 3 "Invalid file name - %s",
 // 4 "Too many open files", otherwise "I/O error %d".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/open_set.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ void openArticleFile(const SetLocation &set, ArticleFile &articles)
     articles.open(set.articleFilePath());
 }
 
-EMissingSet::EMissingSet(const QString &folder)
+MissingSetError::MissingSetError(const QString &folder)
     : Exception(MissingSetMessage + u" (" + QDir::toNativeSeparators(folder) + u')')
 {
 }
@@ -59,7 +60,7 @@ void openDictionarySet(const SetLocation &location, OpenedSet &set)
 {
     readLetterIndexIfPresent(location, set.windowed, set.letters);
     if (!requiredFilesPresent(location))
-        throw EMissingSet(location.folder);
+        throw MissingSetError(location.folder);
     set.articles.setGranularity(systemAllocationGranularity());
     loadWordIndex(location, set.words);
     openArticleFile(location, set.articles);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -24,17 +25,17 @@ struct SetLocation
 // the viewer runs its own steps between them.
 
 // The letter index, when its file is present, switches to windowed mode and
-// is read; raises the letter index's EInOutError. Returns whether it was read.
+// is read; raises the letter index's FileReadError. Returns whether it was read.
 bool readLetterIndexIfPresent(const SetLocation &set, bool &windowed, LetterIndex &letters);
 
 // Both required files (word index, then article file) are present.
 bool requiredFilesPresent(const SetLocation &set);
 
-// Loads the word index; raises EFOpenError.
+// Loads the word index; raises FileOpenError.
 void loadWordIndex(const SetLocation &set, WordIndex &words);
 
 // Opens the article file (its view alignment is the caller's to set); raises
-// EMMFError or "Объект отображения не создан".
+// ArticleFileError or "Объект отображения не создан".
 void openArticleFile(const SetLocation &set, ArticleFile &articles);
 
 // A set without a window's state around it: the programs other than the
@@ -49,12 +50,12 @@ struct OpenedSet
 
 // The required files are missing: MissingSetMessage and the folder,
 //   "Базы словаря не найдены (glossa)".
-class EMissingSet : public Exception
+class MissingSetError : public Exception
 {
 public:
-    explicit EMissingSet(const QString &folder);
+    explicit MissingSetError(const QString &folder);
 };
 
 // All the steps in the viewer's order: letter index, required files, word
-// index, article file. Raises EMissingSet or the error of the failing step.
+// index, article file. Raises MissingSetError or the error of the failing step.
 void openDictionarySet(const SetLocation &location, OpenedSet &set);

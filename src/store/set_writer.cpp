@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/set_writer.h"
 
 #include "platform/errors.h"
@@ -150,7 +151,7 @@ void openTarget(QSaveFile &file, const QString &path)
     file.setFileName(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError::forPath(path, file.errorString());
+        throw FileCreateError::forPath(path, file.errorString());
 }
 
 } // namespace
@@ -228,7 +229,7 @@ SetWriter::SetWriter(QString folder, QString baseName, SetWriterOptions options)
         throw Exception(u"Invalid base name %1 for a dictionary set"_s.arg(shown(baseName)));
     const QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
-        throw EFCreateError(u"Cannot create folder \"%1\""_s.arg(QDir::toNativeSeparators(folder)));
+        throw FileCreateError(u"Cannot create folder \"%1\""_s.arg(QDir::toNativeSeparators(folder)));
 
     State &s = *m_state;
     s.options = options;

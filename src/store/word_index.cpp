@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/word_index.h"
 
 #include "platform/errors.h"
-#include "store/read_only_file.h"
+#include "platform/read_only_file.h"
 
 #include <limits>
 #include <utility>
@@ -72,7 +73,7 @@ void WordIndex::clear()
 void WordIndex::checkIndex(int32_t i) const
 {
     if (i < 0 || i >= count())
-        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+        throw ListIndexError(QStringLiteral("List index out of bounds (%1)").arg(i));
 }
 
 QStringView WordIndex::line(int32_t i) const
@@ -164,6 +165,6 @@ int32_t strToInt(QStringView text)
 {
     int32_t value = 0;
     if (!tryStrToInt(text, value))
-        throw EConvertError(u"''"_s + text + u"'' is not a valid integer value"_s);
+        throw NumberFormatError(u"''"_s + text + u"'' is not a valid integer value"_s);
     return value;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -18,7 +19,7 @@ class WordIndex
 public:
     static constexpr char16_t Separator = u'\u2030';
 
-    // Replaces the content with the lines of the file. Raises EFOpenError
+    // Replaces the content with the lines of the file. Raises FileOpenError
     // ("Cannot open file "<full path>". <system text>") when the file can't be
     // opened; the content then stays as it was.
     void loadFromFile(const QString &path);
@@ -28,16 +29,16 @@ public:
 
     int32_t count() const { return int32_t(m_lines.size()); }
 
-    // Line i as stored. Raises EStringListError for i outside 0..count()-1.
+    // Line i as stored. Raises ListIndexError for i outside 0..count()-1.
     QStringView line(int32_t i) const;
     // The headword: line i before its first U+2030, empty without one.
-    // Raises EStringListError ("List index out of bounds (%d)").
+    // Raises ListIndexError ("List index out of bounds (%d)").
     QStringView nameView(int32_t i) const;
     QString names(int32_t i) const { return nameView(i).toString(); }
     // Everything after the separator that follows the headword; empty for a
-    // negative i and for an empty headword. Raises EStringListError for i >= count().
+    // negative i and for an empty headword. Raises ListIndexError for i >= count().
     QString valueFromIndex(int32_t i) const;
-    // valueFromIndex(i) by the number rule; raises EStringListError or EConvertError.
+    // valueFromIndex(i) by the number rule; raises ListIndexError or NumberFormatError.
     int32_t endOffset(int32_t i) const;
 
     // The loaded text, for the prefix scan.
@@ -57,5 +58,5 @@ private:
 //   " 12" -> 12, "+12" -> 12, "$1F" -> 31, "-$10" -> -16, "$FFFFFFFF" -> -1,
 //   "12 " fails, "2147483648" fails, "-2147483648" ok, "" fails.
 bool tryStrToInt(QStringView text, int32_t &value);
-// Raises EConvertError "''<text>'' is not a valid integer value".
+// Raises NumberFormatError "''<text>'' is not a valid integer value".
 int32_t strToInt(QStringView text);

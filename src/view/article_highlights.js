@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks the words of a full-text search in the article on show. Injected once
 // into every document of the view, in the view's own world (beside the body
 // insertion script, whose glossaBodyState it reads). The view asks for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/article_scheme_handler.h"
 
 #include <QCoreApplication>
@@ -10,17 +11,12 @@
 
 namespace article_scheme {
 
-QByteArray name()
-{
-    return QByteArrayLiteral("glossa-page");
-}
-
 void registerScheme()
 {
     if (QWebEngineUrlScheme::schemeByName(name()).name() == name())
         return;
     if (QCoreApplication::instance())
-        qWarning("TEmbeddedWB::registerUrlScheme: called after the application object was created");
+        qWarning("ArticleView::registerUrlScheme: called after the application object was created");
     QWebEngineUrlScheme scheme(name());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
@@ -32,16 +28,6 @@ void installHandler(QWebEngineProfile *profile)
 {
     if (!profile->urlSchemeHandler(name()))
         profile->installUrlSchemeHandler(name(), new ArticleSchemeHandler(profile));
-}
-
-QUrl pageUrl(quint64 viewId, quint64 serial)
-{
-    return QUrl(QString::fromLatin1(name()) + u':' + QString::number(viewId) + u'/' + QString::number(serial));
-}
-
-quint64 serialOf(const QUrl &pageUrl)
-{
-    return pageUrl.path().section(u'/', 1, 1).toULongLong();
 }
 
 } // namespace article_scheme

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/article_web_page.h"
 
 #include <QStringList>
 
-#include "platform/url_opener.h"
-#include "view/article_scheme_handler.h"
+#include "platform_gui/url_opener.h"
+#include "view/article_address.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts an article's body markup into the document on show. Injected once into
 // every document of the view, in the view's own world, so nothing an article
 // defines can reach or replace it; the view calls glossaInsertBody for each

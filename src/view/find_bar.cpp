@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/find_bar.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +23,7 @@ constexpr quint32 ViewWorld = QWebEngineScript::ApplicationWorld;
 
 } // namespace
 
-FindBar::FindBar(TEmbeddedWB *view, QWidget *window, QWidget *parent)
+FindBar::FindBar(ArticleView *view, QWidget *window, QWidget *parent)
     : QWidget(parent)
     , m_view(view)
     , m_field(new QLineEdit(this))
@@ -43,7 +44,7 @@ FindBar::FindBar(TEmbeddedWB *view, QWidget *window, QWidget *parent)
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, [this] { searchAnew(); });
     connect(view->page(), &QWebEnginePage::findTextFinished, this, &FindBar::onFindFinished);
-    connect(view, &TEmbeddedWB::pageShown, this, &FindBar::onPageShown);
+    connect(view, &ArticleView::pageShown, this, &FindBar::onPageShown);
     m_bodyPoll->setSingleShot(true);
     m_bodyPoll->setInterval(BodyPollMs);
     connect(m_bodyPoll, &QTimer::timeout, this, &FindBar::pollBodyComplete);

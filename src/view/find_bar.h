@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -10,7 +11,7 @@ class QShortcut;
 class QLineEdit;
 class QTimer;
 class QWebEngineFindTextResult;
-class TEmbeddedWB;
+class ArticleView;
 
 // Find in the article: a line edit and the count ("N из M", "Не найдено")
 // in a bar under the view. Typing highlights every match and goes to the
@@ -26,7 +27,7 @@ class FindBar final : public QWidget
 
 public:
     // Ctrl+F, F3 and Shift+F3 become shortcuts of window.
-    FindBar(TEmbeddedWB *view, QWidget *window, QWidget *parent);
+    FindBar(ArticleView *view, QWidget *window, QWidget *parent);
 
     // Shows the bar with the focus in its field, its text selected.
     void open();
@@ -55,7 +56,7 @@ private:
     void pollBodyComplete();
     void onFindFinished(const QWebEngineFindTextResult &result);
 
-    TEmbeddedWB *m_view;
+    ArticleView *m_view;
     QLineEdit *m_field;
     QLabel *m_count;
     QTimer *m_bodyPoll;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/page_loader.h"
 
 #include <QBuffer>
@@ -10,9 +11,9 @@
 
 #include <utility>
 
-#include "view/article_scheme_handler.h"
+#include "page/page_head.h"
+#include "view/article_address.h"
 #include "view/body_insertion_script.h"
-#include "view/page_head.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
@@ -53,7 +54,7 @@ public:
     void serve(QWebEngineUrlRequestJob *job, quint64 serial);
 
 Q_SIGNALS:
-    // See TEmbeddedWB.
+    // See ArticleView.
     void pageShown(bool ok);
     void pageFailed();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -11,11 +12,11 @@
 
 #include <functional>
 
-#include "app/FormAbout.h"
+#include "app/about_box.h"
 #include "app/icons.h"
 #include "app/site.h"
-#include "platform/error_report.h"
-#include "platform/url_opener.h"
+#include "platform_gui/error_report.h"
+#include "platform_gui/url_opener.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +42,7 @@ private Q_SLOTS:
 private:
     // Opens the box as the "?" button does and runs body inside its modal loop;
     // then closes it through its close box. Returns the box, null once it is gone.
-    QPointer<TAbout1> runAboutBox(const std::function<void(TAbout1 *)> &body);
+    QPointer<AboutBox> runAboutBox(const std::function<void(AboutBox *)> &body);
 
     QWidget *m_main = nullptr;
     QList<QUrl> m_opened;
@@ -75,15 +76,15 @@ void TestAboutBox::cleanup()
     m_main = nullptr;
 }
 
-QPointer<TAbout1> TestAboutBox::runAboutBox(const std::function<void(TAbout1 *)> &body)
+QPointer<AboutBox> TestAboutBox::runAboutBox(const std::function<void(AboutBox *)> &body)
 {
-    QPointer<TAbout1> box;
+    QPointer<AboutBox> box;
     QTimer::singleShot(0, this, [&] {
-        box = qobject_cast<TAbout1 *>(QApplication::activeModalWidget());
+        box = qobject_cast<AboutBox *>(QApplication::activeModalWidget());
         if (!box) {
             const QWidgetList windows = QApplication::topLevelWidgets();
             for (QWidget *window : windows) {
-                if (auto *about = qobject_cast<TAbout1 *>(window))
+                if (auto *about = qobject_cast<AboutBox *>(window))
                     box = about;
             }
         }
@@ -105,18 +106,18 @@ QPointer<TAbout1> TestAboutBox::runAboutBox(const std::function<void(TAbout1 *)>
 
 void TestAboutBox::eachOpeningShowsNewBoxInInitialState()
 {
-    const auto checkInitialState = [](TAbout1 *box) {
+    const auto checkInitialState = [](AboutBox *box) {
         QVERIFY(box->isVisible());
         QVERIFY(box->isModal());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->Button1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->siteButton()));
         QCOMPARE(box->size(), QSize(280, 130));
-        QCOMPARE(box->Label1->text(), u"Толковый словарь Глоссы 1.00"_s);
+        QCOMPARE(box->titleLabel()->text(), u"Толковый словарь Глоссы 1.00"_s);
     };
 
-    QPointer<TAbout1> first = runAboutBox([&](TAbout1 *box) {
+    QPointer<AboutBox> first = runAboutBox([&](AboutBox *box) {
         checkInitialState(box);
         // Leave the box in another state than it started in.
-        box->Button1->clearFocus();
+        box->siteButton()->clearFocus();
         box->resize(300, 200);
     });
     if (QTest::currentTestFailed())
@@ -124,7 +125,7 @@ void TestAboutBox::eachOpeningShowsNewBoxInInitialState()
     QVERIFY(first.isNull()); // closed and destroyed
 
     bool ran = false;
-    QPointer<TAbout1> second = runAboutBox([&](TAbout1 *box) {
+    QPointer<AboutBox> second = runAboutBox([&](AboutBox *box) {
         ran = true;
         checkInitialState(box);
     });
@@ -134,7 +135,7 @@ void TestAboutBox::eachOpeningShowsNewBoxInInitialState()
 
 void TestAboutBox::layoutTextsAndLook()
 {
-    runAboutBox([](TAbout1 *box) {
+    runAboutBox([](AboutBox *box) {
         QCOMPARE(box->windowTitle(), u"О программе"_s);
         QCOMPARE(box->minimumSize(), QSize(280, 130));
         QCOMPARE(box->maximumSize(), QSize(280, 130));
@@ -147,8 +148,10 @@ void TestAboutBox::layoutTextsAndLook()
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
 
-        const QList<QWidget *> controls{box->Label1, box->Label2, box->Button1, box->Label4, box->Label3};
-        const QStringList names{u"Label1"_s, u"Label2"_s, u"Button1"_s, u"Label4"_s, u"Label3"_s};
+        const QList<QWidget *> controls{box->titleLabel(), box->copyrightLabel(), box->siteButton(), box->siteLabel(),
+                                        box->editionLabel()};
+        const QStringList names{u"titleLabel"_s, u"copyrightLabel"_s, u"siteButton"_s, u"siteLabel"_s,
+                                u"editionLabel"_s};
         for (int i = 0; i < controls.size(); ++i) {
             QWidget *control = controls.at(i);
             QCOMPARE(control->objectName(), names.at(i));
@@ -162,32 +165,32 @@ void TestAboutBox::layoutTextsAndLook()
                          qPrintable(names.at(i) + u" overlaps "_s + names.at(j)));
         }
 
-        QCOMPARE(box->Label1->pos(), QPoint(8, 8));
-        QCOMPARE(box->Label4->pos(), QPoint(8, 55));
-        QCOMPARE(box->Label4->text(), u"Другие словари на сайте программы "_s + SiteHost + u':');
-        QCOMPARE(box->Button1->geometry(), QRect(81, 85, 118, 22));
-        QCOMPARE(box->Button1->text(), u"Перейти на сайт"_s);
-        QVERIFY(!box->Button1->isDefault());
-        QVERIFY(!box->Button1->autoDefault());
+        QCOMPARE(box->titleLabel()->pos(), QPoint(8, 8));
+        QCOMPARE(box->siteLabel()->pos(), QPoint(8, 55));
+        QCOMPARE(box->siteLabel()->text(), u"Другие словари на сайте программы "_s + SiteHost + u':');
+        QCOMPARE(box->siteButton()->geometry(), QRect(81, 85, 118, 22));
+        QCOMPARE(box->siteButton()->text(), u"Перейти на сайт"_s);
+        QVERIFY(!box->siteButton()->isDefault());
+        QVERIFY(!box->siteButton()->autoDefault());
 
         // The labels size themselves to their one line of text.
-        for (QLabel *label : {box->Label1, box->Label2, box->Label3, box->Label4}) {
+        for (QLabel *label : {box->titleLabel(), box->copyrightLabel(), box->editionLabel(), box->siteLabel()}) {
             QVERIFY(!label->text().isEmpty());
             QVERIFY(!label->text().contains(u'\n'));
             QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->objectName()));
         }
-        // Label2 and Label3 stand between the title and the web-site line.
-        for (QLabel *label : {box->Label2, box->Label3}) {
-            QVERIFY(label->y() > box->Label1->geometry().bottom());
-            QVERIFY(label->geometry().bottom() < box->Label4->y());
+        // The notice and the edition stand between the title and the web-site line.
+        for (QLabel *label : {box->copyrightLabel(), box->editionLabel()}) {
+            QVERIFY(label->y() > box->titleLabel()->geometry().bottom());
+            QVERIFY(label->geometry().bottom() < box->siteLabel()->y());
         }
     });
 }
 
 void TestAboutBox::centredOverMainWindow()
 {
-    runAboutBox([this](TAbout1 *box) {
+    runAboutBox([this](AboutBox *box) {
         const QPoint offset = box->frameGeometry().center() - m_main->frameGeometry().center();
         QVERIFY2(offset.manhattanLength() <= 4, qPrintable(u"%1,%2"_s.arg(offset.x()).arg(offset.y())));
     });
@@ -211,9 +214,9 @@ void TestAboutBox::keysOnTheBox()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, pagesOpened);
 
-    runAboutBox([&](TAbout1 *box) {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->Button1));
-        QTest::keyClick(box->Button1, Qt::Key(key), modifiers);
+    runAboutBox([&](AboutBox *box) {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->siteButton()));
+        QTest::keyClick(box->siteButton(), Qt::Key(key), modifiers);
         QCOMPARE(m_opened.size(), pagesOpened);
         QVERIFY(box->isVisible());
         // Esc on the box itself leaves it open too.
@@ -222,7 +225,7 @@ void TestAboutBox::keysOnTheBox()
         QCOMPARE(m_opened.size(), pagesOpened);
     });
     for (const QUrl &url : std::as_const(m_opened))
-        QCOMPARE(url, TAbout1::otherDictionariesUrl());
+        QCOMPARE(url, AboutBox::otherDictionariesUrl());
 }
 
 void TestAboutBox::eachClickAsksAgainAndBoxStaysOpen_data()
@@ -237,9 +240,9 @@ void TestAboutBox::eachClickAsksAgainAndBoxStaysOpen()
     QFETCH(bool, openerSucceeds);
     m_openerResult = openerSucceeds;
 
-    runAboutBox([&](TAbout1 *box) {
-        QTest::mouseClick(box->Button1, Qt::LeftButton);
-        QTest::mouseClick(box->Button1, Qt::LeftButton);
+    runAboutBox([&](AboutBox *box) {
+        QTest::mouseClick(box->siteButton(), Qt::LeftButton);
+        QTest::mouseClick(box->siteButton(), Qt::LeftButton);
         QVERIFY(box->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(box));
     });
@@ -252,7 +255,7 @@ void TestAboutBox::eachClickAsksAgainAndBoxStaysOpen()
 
 void TestAboutBox::closedBoxDeletesItself()
 {
-    QPointer<TAbout1> box = new TAbout1(m_main);
+    QPointer<AboutBox> box = new AboutBox(m_main);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QVERIFY(box->close());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dark page: chosen by --dark or Dark=1 in [View], off by default. The
 // engine's flag must be in place before it starts, so each choice runs in a
 // process of its own: the first argument names it ("option", "setting" or
@@ -13,9 +14,10 @@
 
 #include "app/dark_page.h"
 #include "app/viewer_options.h"
-#include "lookup/query_box.h"
 #include "main_window_fixture.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "viewer_options_helpers.h"
+#include "widgets/query_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,20 +25,6 @@ namespace {
 
 QString g_choice;
 bool g_dark = false;
-
-ViewerOptions optionsOf(const QStringList &arguments)
-{
-    QString output;
-    QTextStream out(&output);
-    return parseViewerOptions(arguments, out, out);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The mean lightness, 0..255, of the view's middle, where the text is sparse.
 int meanLightness(QWidget *view)
@@ -90,9 +78,9 @@ void tst_DarkPage::chosen()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"CFiles/glossa.ini"_s);
     if (!settings.isEmpty())
-        QVERIFY(writeFile(path, settings));
+        QVERIFY(writeFileAt(path, settings));
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    QCOMPARE(prepareDarkPage(optionsOf(arguments), path), dark);
+    QCOMPARE(prepareDarkPage(parsedOptions(arguments), path), dark);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags); // this process's engine runs already
 }
 
@@ -100,11 +88,11 @@ void tst_DarkPage::flagsKept()
 {
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QVERIFY(prepareDarkPage(optionsOf({u"--dark"_s}), u"/nonexistent/glossa.ini"_s));
+    QVERIFY(prepareDarkPage(parsedOptions({u"--dark"_s}), u"/nonexistent/glossa.ini"_s));
     QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
              QByteArray("--disable-gpu --no-sandbox --blink-settings=forceDarkModeEnabled=true"));
     // Twice adds nothing.
-    QVERIFY(prepareDarkPage(optionsOf({u"--dark"_s}), u"/nonexistent/glossa.ini"_s));
+    QVERIFY(prepareDarkPage(parsedOptions({u"--dark"_s}), u"/nonexistent/glossa.ini"_s));
     QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
              QByteArray("--disable-gpu --no-sandbox --blink-settings=forceDarkModeEnabled=true"));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
@@ -114,15 +102,17 @@ void tst_DarkPage::pageAndWindow()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries({u"ДОМ"_s, u"КОТ"_s}));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"ДОМ — статья 0"_s));
     if (g_dark) {
-        QTRY_VERIFY2(meanLightness(form->Emb) < 80, qPrintable(QString::number(meanLightness(form->Emb))));
+        QTRY_VERIFY2(meanLightness(form->articleView()) < 80,
+                     qPrintable(QString::number(meanLightness(form->articleView()))));
         QVERIFY(form->palette().color(QPalette::Window).lightness() < 80);
-        QVERIFY(form->ComboBox1->palette().color(QPalette::Base).lightness() < 80);
+        QVERIFY(form->queryBox()->palette().color(QPalette::Base).lightness() < 80);
     } else {
-        QTRY_VERIFY2(meanLightness(form->Emb) > 200, qPrintable(QString::number(meanLightness(form->Emb))));
-        QVERIFY(form->ComboBox1->palette().color(QPalette::Base).lightness() > 200);
+        QTRY_VERIFY2(meanLightness(form->articleView()) > 200,
+                     qPrintable(QString::number(meanLightness(form->articleView()))));
+        QVERIFY(form->queryBox()->palette().color(QPalette::Base).lightness() > 200);
     }
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -140,10 +130,10 @@ int main(int argc, char *argv[])
     options.dark = g_choice == u"option"_s;
     QTemporaryDir settingsDir;
     const QString settingsPath = settingsDir.filePath(u"glossa.ini"_s);
-    if (g_choice == u"setting"_s && !writeFile(settingsPath, "[View]\nDark=1\n"))
+    if (g_choice == u"setting"_s && !writeFileAt(settingsPath, "[View]\nDark=1\n"))
         return 1;
     g_dark = prepareDarkPage(options, settingsPath);
-    TEmbeddedWB::registerUrlScheme();
+    ArticleView::registerUrlScheme();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     if (g_dark)

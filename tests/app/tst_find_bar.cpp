@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find in the article: Ctrl+F opens the bar under the view, typing counts
 // and highlights the matches ("N из M", "Не найдено"), Enter/F3 and
 // Shift+Enter/Shift+F3 step through them wrapping at the ends, Esc closes the
@@ -9,11 +10,11 @@
 #include <QTest>
 
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
 #include "view/find_bar.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +37,7 @@ QString longArticle()
     return text;
 }
 
-void sendKey(TForm1 *form, int key, Qt::KeyboardModifiers modifiers = {})
+void sendKey(MainWindow *form, int key, Qt::KeyboardModifiers modifiers = {})
 {
     qt_handleKeyEvent(form->windowHandle(), QEvent::KeyPress, key, modifiers, {});
     qt_handleKeyEvent(form->windowHandle(), QEvent::KeyRelease, key, modifiers, {});
@@ -46,11 +47,11 @@ void sendKey(TForm1 *form, int key, Qt::KeyboardModifiers modifiers = {})
 bool start(MainWindowFixture &fixture)
 {
     fixture.writeSet({{u"ДОМ"_s, First}, {u"ДОМА"_s, Second}, {u"ДОРОГА"_s, longArticle()}});
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form) || !fixture.waitForArticle(u"Дом у дороги"_s))
         return false;
-    form->StringGrid1->setFocus();
+    form->wordList()->setFocus();
     return true;
 }
 
@@ -66,7 +67,7 @@ void typeText(QWidget *widget, const QString &text)
 }
 
 // Ctrl+F, then the text typed into the field.
-FindBar *openAndType(TForm1 *form, const QString &text)
+FindBar *openAndType(MainWindow *form, const QString &text)
 {
     sendKey(form, Qt::Key_F, Qt::ControlModifier);
     FindBar *bar = form->findBar();
@@ -111,13 +112,13 @@ void tst_FindBar::count()
     QFETCH(QString, count);
     MainWindowFixture fixture;
     QVERIFY(start(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, text);
     QVERIFY(bar->isVisible());
     QCOMPARE(QApplication::focusWidget(), bar->field());
     QTRY_COMPARE(bar->countText(), count);
     // The view makes room for the bar.
-    QVERIFY(form->EmbEdge->geometry().bottom() < bar->geometry().top());
+    QVERIFY(form->articleFrame()->geometry().bottom() < bar->geometry().top());
 
     // Emptied, the field shows no count.
     bar->field()->selectAll();
@@ -146,11 +147,11 @@ void tst_FindBar::steps_wrapAtTheEnds()
     QFETCH(QString, count);
     MainWindowFixture fixture;
     QVERIFY(start(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"дом"_s);
     QTRY_COMPARE(bar->countText(), u"1 из 4"_s);
     if (fromList)
-        form->StringGrid1->setFocus();
+        form->wordList()->setFocus();
     for (int key : keys) {
         const QString before = bar->countText();
         sendKey(form, qAbs(key), key < 0 ? Qt::ShiftModifier : Qt::NoModifier);
@@ -173,14 +174,14 @@ void tst_FindBar::escape_closesLeavingNoSelection()
     QFETCH(bool, inView);
     MainWindowFixture fixture;
     QVERIFY(start(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     QWidget *before = QApplication::focusWidget();
-    QCOMPARE(before, form->StringGrid1);
+    QCOMPARE(before, form->wordList());
     FindBar *bar = openAndType(form, u"дорог"_s);
     QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
     if (inView) {
-        form->Emb->setFocusToDoc();
-        QTRY_VERIFY(form->Emb->isAncestorOf(QApplication::focusWidget()));
+        form->articleView()->setFocusToDoc();
+        QTRY_VERIFY(form->articleView()->isAncestorOf(QApplication::focusWidget()));
     }
 
     sendKey(form, Qt::Key_Escape);
@@ -188,15 +189,15 @@ void tst_FindBar::escape_closesLeavingNoSelection()
     QVERIFY(!bar->isVisible());
     // The engine selects the active match as its find stops: none may stay.
     QTest::qWait(500);
-    QCOMPARE(form->Emb->selectedText(), QString());
+    QCOMPARE(form->articleView()->selectedText(), QString());
     QCOMPARE(bar->countText(), QString());
     if (!inView)
         QCOMPARE(QApplication::focusWidget(), before);
-    QCOMPARE(form->EmbEdge->geometry().bottom(), form->RightPanel->contentsRect().bottom());
+    QCOMPARE(form->articleFrame()->geometry().bottom(), form->articlePanel()->contentsRect().bottom());
     // F3 with the bar closed finds nothing and selects nothing.
     sendKey(form, Qt::Key_F3);
     QTest::qWait(200);
-    QCOMPARE(form->Emb->selectedText(), QString());
+    QCOMPARE(form->articleView()->selectedText(), QString());
 
     // Opened again, the text is there, selected, and searched again.
     sendKey(form, Qt::Key_F, Qt::ControlModifier);
@@ -209,10 +210,10 @@ void tst_FindBar::newArticle_searchedAgain()
 {
     MainWindowFixture fixture;
     QVERIFY(start(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"дом"_s);
     QTRY_COMPARE(bar->countText(), u"1 из 4"_s);
-    form->StringGrid1->setRow(1);
+    form->wordList()->setRow(1);
     QVERIFY(fixture.waitForArticle(u"дом и дом"_s));
     QVERIFY(bar->isVisible());
     QTRY_COMPARE(bar->countText(), u"1 из 3"_s);
@@ -222,10 +223,10 @@ void tst_FindBar::longArticle_countedWhole()
 {
     MainWindowFixture fixture;
     QVERIFY(start(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"конце"_s);
     QTRY_COMPARE(bar->countText(), u"Не найдено"_s);
-    form->StringGrid1->setRow(2);
+    form->wordList()->setRow(2);
     QTRY_COMPARE_WITH_TIMEOUT(bar->countText(), u"1 из 5"_s, 15000);
     QVERIFY(fixture.articleText().trimmed().endsWith(u"дом в конце"_s));
 }
@@ -234,12 +235,12 @@ void tst_FindBar::closeFindBar_fromOutside()
 {
     MainWindowFixture fixture;
     QVERIFY(start(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"дом"_s);
     QTRY_COMPARE(bar->countText(), u"1 из 4"_s);
     form->closeFindBar();
     QVERIFY(!bar->isVisible());
-    QTRY_COMPARE(form->Emb->selectedText(), QString());
+    QTRY_COMPARE(form->articleView()->selectedText(), QString());
     form->closeFindBar(); // closed already: nothing happens
     QVERIFY(!bar->isVisible());
 }

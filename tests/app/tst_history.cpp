@@ -1,4 +1,5 @@
-// The look-up history in the main window: PushHistory on the query box's
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The look-up history in the main window: addToHistory on the query box's
 // list, and the history file as start-up reads it and closing writes it.
 
 #include <QDir>
@@ -9,13 +10,12 @@
 
 #include <cerrno>
 
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
 #include "main_window_fixture.h"
-#include "platform/error_report.h"
 #include "platform/errors.h"
+#include "platform_gui/error_report.h"
 #include "store/letter_index.h"
+#include "widgets/query_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,15 +105,15 @@ void tst_History::pushHistory()
     QFETCH(bool, duplicate);
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.errors.isEmpty());
-    TComboBox *box = form->ComboBox1;
+    QueryBox *box = form->queryBox();
     box->setListItems(before);
     box->setText(u"поле"_s);
     box->lineEdit()->setCursorPosition(1);
-    programState().CurrentHeadword = headword;
+    fixture.form()->wordListController().setCurrentHeadword(headword);
 
-    form->PushHistory();
+    form->addToHistory();
 
     QCOMPARE(box->listItems(), after);
     if (duplicate) {
@@ -126,7 +126,7 @@ void tst_History::pushHistory()
         QCOMPARE(box->text(), u"поле"_s);
         QCOMPARE(box->lineEdit()->cursorPosition(), 1);
     }
-    QCOMPARE(programState().CurrentHeadword, headword);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), headword);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -136,18 +136,18 @@ void tst_History::pushHistory_longLoadedHistoryKeepsItsLength()
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
     const QStringList loaded = numbered(30);
     fixture.writeFile(HistoryPath, loaded.join(u"\r\n"_s).toUtf8().prepend("\xEF\xBB\xBF"));
-    TForm1 *form = fixture.start();
-    QCOMPARE(form->ComboBox1->listItems(), loaded);
+    MainWindow *form = fixture.start();
+    QCOMPARE(form->queryBox()->listItems(), loaded);
 
     QStringList expected = loaded;
     for (const QString &headword : {u"ПЕРВОЕ"_s, u"ВТОРОЕ"_s, u"ТРЕТЬЕ"_s}) {
-        programState().CurrentHeadword = headword;
-        form->PushHistory();
+        fixture.form()->wordListController().setCurrentHeadword(headword);
+        form->addToHistory();
         expected.insert(0, headword.toLower());
         expected.removeAt(24);
-        QCOMPARE(form->ComboBox1->listItems(), expected);
+        QCOMPARE(form->queryBox()->listItems(), expected);
     }
-    QCOMPARE(form->ComboBox1->count(), 30);
+    QCOMPARE(form->queryBox()->count(), 30);
 }
 
 void tst_History::firstRun_createsEmptyHistoryFile_data()
@@ -165,15 +165,15 @@ void tst_History::firstRun_createsEmptyHistoryFile()
     if (folderExists)
         QVERIFY(QDir().mkpath(fixture.path(u"CFiles"_s)));
 
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
 
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(QFileInfo(fixture.path(u"CFiles"_s)).isDir());
     const QFileInfo file(fixture.path(HistoryPath));
     QVERIFY(file.isFile());
     QCOMPARE(file.size(), 0);
-    QCOMPARE(form->ComboBox1->count(), 0);
-    QCOMPARE(form->ComboBox1->text(), QString());
+    QCOMPARE(form->queryBox()->count(), 0);
+    QCOMPARE(form->queryBox()->text(), QString());
 }
 
 void tst_History::historyFile_loadsIntoQueryBox_data()
@@ -208,13 +208,13 @@ void tst_History::historyFile_loadsIntoQueryBox()
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
     fixture.writeFile(HistoryPath, bytes);
 
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
 
     QVERIFY(fixture.errors.isEmpty());
-    QVERIFY(programState().StartupDone);
-    QCOMPARE(form->ComboBox1->listItems(), items);
+    QVERIFY(fixture.form()->startupDone());
+    QCOMPARE(form->queryBox()->listItems(), items);
     // Loading fills the drop-down only; the field stays empty.
-    QCOMPARE(form->ComboBox1->text(), QString());
+    QCOMPARE(form->queryBox()->text(), QString());
     // Reading leaves the file as it was.
     QCOMPARE(readBytes(fixture.path(HistoryPath)), bytes);
 }
@@ -224,10 +224,10 @@ void tst_History::close_writesWindows1251WithCrLf()
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
     fixture.writeFile(HistoryPath, QByteArray("\xEF\xBB\xBF") + u"дом\nЁлка\n中"_s.toUtf8());
-    TForm1 *form = fixture.start();
-    QCOMPARE(form->ComboBox1->listItems(), (QStringList{u"дом"_s, u"ёлка"_s, u"中"_s}));
-    programState().CurrentHeadword = u"АБАЖУР"_s;
-    form->PushHistory();
+    MainWindow *form = fixture.start();
+    QCOMPARE(form->queryBox()->listItems(), (QStringList{u"дом"_s, u"ёлка"_s, u"中"_s}));
+    fixture.form()->wordListController().setCurrentHeadword(u"АБАЖУР"_s);
+    form->addToHistory();
 
     QVERIFY(fixture.close());
 
@@ -251,10 +251,10 @@ void tst_History::close_failingWrite_keepsWindowOpenAndRetries()
     QFETCH(int, systemError);
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.errors.isEmpty());
-    programState().CurrentHeadword = u"БАЛКОН"_s;
-    form->PushHistory();
+    fixture.form()->wordListController().setCurrentHeadword(u"БАЛКОН"_s);
+    form->addToHistory();
 
     const QString folder = fixture.path(u"CFiles"_s);
     const QString file = fixture.path(HistoryPath);
@@ -272,8 +272,8 @@ void tst_History::close_failingWrite_keepsWindowOpenAndRetries()
     QCOMPARE(fixture.errors, QStringList{errorReportText(expected)});
     QVERIFY(form->isVisible());
     // The steps after the history did not run.
-    QVERIFY(programState().Words);
-    QVERIFY(programState().Articles.isOpen());
+    QVERIFY(fixture.form()->viewedSet().words);
+    QVERIFY(fixture.form()->viewedSet().articles.isOpen());
 
     // Closing again tries again, and fails the same way while the cause lasts.
     QVERIFY(!fixture.close());
@@ -290,7 +290,7 @@ void tst_History::close_failingWrite_keepsWindowOpenAndRetries()
     QCOMPARE(fixture.errors.size(), 2);
     QVERIFY(!form->isVisible());
     QCOMPARE(readBytes(file), QByteArray("\xe1\xe0\xeb\xea\xee\xed\r\n")); // балкон
-    QVERIFY(!programState().Words);
+    QVERIFY(!fixture.form()->viewedSet().words);
 }
 
 void tst_History::failedStartup_historyWrittenOnlyIfRead_data()
@@ -325,7 +325,7 @@ void tst_History::failedStartup_historyWrittenOnlyIfRead()
 
     fixture.start();
     QCOMPARE(fixture.errors, QStringList{error});
-    QVERIFY(!programState().StartupDone);
+    QVERIFY(!fixture.form()->startupDone());
 
     QVERIFY(fixture.close());
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking a word up from the article in the real view: the double-click,
 // the selection's limits, the view rectangle, and the "Копировать" menu.
 
@@ -17,15 +18,14 @@
 #include <QWebEnginePage>
 #include <QWindow>
 
-#include "app/panel_splitter.h"
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
+#include "lookup/selection_lookup.h"
 #include "main_window_fixture.h"
-#include "view/WbPopup.h"
-#include "view/embedded_wb.h"
-#include "view/selection_lookup.h"
+#include "view/article_view.h"
+#include "view/right_button_filter.h"
+#include "widgets/panel_splitter.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,23 +50,23 @@ QString jsString(const QString &text)
 }
 
 // The global point at the centre of the element with this id.
-QPoint elementCentre(TForm1 *form, const QString &id)
+QPoint elementCentre(MainWindow *form, const QString &id)
 {
     const QVariantList xy = runJavaScript(
-                                form->Emb,
+                                form->articleView(),
                                 u"(function(){var r=document.getElementById(%1)"
                                 u".getBoundingClientRect();"
                                 u"return [r.left + r.width / 2, r.top + r.height / 2];})()"_s.arg(jsString(id)))
                                 .toList();
     if (xy.size() != 2)
         return {};
-    return form->Emb->mapToGlobal(QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
+    return form->articleView()->mapToGlobal(QPoint(qRound(xy[0].toDouble()), qRound(xy[1].toDouble())));
 }
 
 // Puts the text into the page in a block that keeps its blanks and selects
 // all of it (nothing for an empty text). Returns the selection as the page
 // sees it.
-QString selectInPage(TEmbeddedWB *view, const QString &text)
+QString selectInPage(ArticleView *view, const QString &text)
 {
     return runJavaScript(view,
                          u"(function(t){var d=document.getElementById('sel');"
@@ -78,7 +78,7 @@ QString selectInPage(TEmbeddedWB *view, const QString &text)
         .toString();
 }
 
-void selectElement(TEmbeddedWB *view, const QString &id)
+void selectElement(ArticleView *view, const QString &id)
 {
     runJavaScript(view,
                   u"(function(){var s=window.getSelection();s.removeAllRanges();"
@@ -87,7 +87,7 @@ void selectElement(TEmbeddedWB *view, const QString &id)
 }
 
 // A click and then a double-click at a global point, as the user makes them.
-void doubleClickAt(TForm1 *form, const QPoint &global)
+void doubleClickAt(MainWindow *form, const QPoint &global)
 {
     QCursor::setPos(global);
     QWindow *window = form->windowHandle();
@@ -136,7 +136,7 @@ private Q_SLOTS:
     void rightClick_menuCopiesTheSelection();
 
 private:
-    TForm1 *startLampSet(MainWindowFixture &fixture);
+    MainWindow *startLampSet(MainWindowFixture &fixture);
 };
 
 void tst_LookupFromArticle::init()
@@ -150,48 +150,48 @@ void tst_LookupFromArticle::cleanup()
     removeRightButtonFilter();
 }
 
-TForm1 *tst_LookupFromArticle::startLampSet(MainWindowFixture &fixture)
+MainWindow *tst_LookupFromArticle::startLampSet(MainWindowFixture &fixture)
 {
     fixture.writeSet(lampSet());
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     if (!fixture.errors.isEmpty() || !fixture.waitForArticle(u"колпак"_s))
         return nullptr;
     // The first tick after creation has passed.
-    QTimer *tick = form->TimerHookMouse;
+    QTimer *tick = form->pointerWatch();
     return QTest::qWaitFor([tick] { return !tick->isActive(); }, 2000) ? form : nullptr;
 }
 
 void tst_LookupFromArticle::doubleClick_looksUpTheWord()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    QSignalSpy lookedUp(form, &TForm1::selectionLookedUp);
+    QSignalSpy lookedUp(form, &MainWindow::selectionLookedUp);
     const QPoint word = elementCentre(form, u"w"_s);
-    QVERIFY(TForm1::strictlyInside(form->viewScreenRect(), word));
+    QVERIFY(MainWindow::strictlyInside(form->viewScreenRect(), word));
 
     doubleClickAt(form, word);
 
     QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
     QCOMPARE(lookedUp.at(0).at(0).toString(), u"СВЕТ"_s);
-    QCOMPARE(form->ComboBox1->text(), u"свет"_s);
-    QCOMPARE(form->StringGrid1->row(), 2);
-    QCOMPARE(programState().CurrentHeadword, u"СВЕТИЛО"_s);
+    QCOMPARE(form->queryBox()->text(), u"свет"_s);
+    QCOMPARE(form->wordList()->row(), 2);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СВЕТИЛО"_s);
     QVERIFY(fixture.waitForArticle(u"СВЕТИЛО — статья 2"_s));
-    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
+    QCOMPARE(form->queryBox()->listItems(), QStringList{u"абажур"_s});
     QVERIFY(fixture.errors.isEmpty());
 }
 
 void tst_LookupFromArticle::doubleClick_againBeforeTheTick_oneLookUp()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    QSignalSpy lookedUp(form, &TForm1::selectionLookedUp);
+    QSignalSpy lookedUp(form, &MainWindow::selectionLookedUp);
     const QPoint word = elementCentre(form, u"w"_s);
 
     doubleClickAt(form, word);
-    QVERIFY(form->TimerHookMouse->isActive());
+    QVERIFY(form->pointerWatch()->isActive());
     QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, form->mapFromGlobal(word));
 
     QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
@@ -200,10 +200,10 @@ void tst_LookupFromArticle::doubleClick_againBeforeTheTick_oneLookUp()
     // that no second look-up can follow.
     const SelectionLookup *lookup = form->findChild<SelectionLookup *>();
     QVERIFY(lookup);
-    QTRY_VERIFY(!form->TimerHookMouse->isActive() && !lookup->waiting());
+    QTRY_VERIFY(!form->pointerWatch()->isActive() && !lookup->waiting());
     QCOMPARE(lookedUp.size(), 1);
-    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
-    QCOMPARE(form->StringGrid1->row(), 2);
+    QCOMPARE(form->queryBox()->listItems(), QStringList{u"абажур"_s});
+    QCOMPARE(form->wordList()->row(), 2);
 }
 
 void tst_LookupFromArticle::doubleClick_wordWithoutHeadword_data()
@@ -217,12 +217,12 @@ void tst_LookupFromArticle::doubleClick_wordWithoutHeadword()
 {
     QFETCH(bool, selectedBefore);
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    QSignalSpy lookedUp(form, &TForm1::selectionLookedUp);
+    QSignalSpy lookedUp(form, &MainWindow::selectionLookedUp);
     if (selectedBefore) {
-        selectElement(form->Emb, u"x"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(form->Emb->selectedText(), u"лампы"_s, 3000);
+        selectElement(form->articleView(), u"x"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"лампы"_s, 3000);
     }
     const QPoint word = elementCentre(form, u"x"_s);
 
@@ -232,10 +232,10 @@ void tst_LookupFromArticle::doubleClick_wordWithoutHeadword()
         doubleClickAt(form, word);
         QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), round, 3000);
         QCOMPARE(lookedUp.last().at(0).toString(), u"лампы"_s);
-        QCOMPARE(form->ComboBox1->text(), u"лампы"_s);
-        QCOMPARE(form->StringGrid1->row(), 0);
-        QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
-        QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
+        QCOMPARE(form->queryBox()->text(), u"лампы"_s);
+        QCOMPARE(form->wordList()->row(), 0);
+        QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"АБАЖУР"_s);
+        QCOMPARE(form->queryBox()->listItems(), QStringList{u"абажур"_s});
     }
     QVERIFY(fixture.articleText().contains(u"колпак"_s));
     QVERIFY(fixture.errors.isEmpty());
@@ -267,28 +267,28 @@ void tst_LookupFromArticle::selection_lengthLimits()
     QFETCH(QString, selection);
     QFETCH(QString, lookedUp);
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    QSignalSpy spy(form, &TForm1::selectionLookedUp);
+    QSignalSpy spy(form, &MainWindow::selectionLookedUp);
 
-    const QString pageSelection = selectInPage(form->Emb, selection);
+    const QString pageSelection = selectInPage(form->articleView(), selection);
     QCOMPARE(pageSelection, selection);
-    QTRY_COMPARE_WITH_TIMEOUT(form->Emb->selectedText(), selection, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), selection, 3000);
 
     // A tick with no double-click pending reads the selection at once.
-    form->TimerHookMouse->start();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->TimerHookMouse->isActive(), 2000);
+    form->pointerWatch()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->pointerWatch()->isActive(), 2000);
 
     if (lookedUp.isEmpty()) {
         QCOMPARE(spy.size(), 0);
-        QCOMPARE(form->ComboBox1->count(), 0);
-        QCOMPARE(form->ComboBox1->text(), QString());
-        QCOMPARE(form->StringGrid1->row(), 0);
+        QCOMPARE(form->queryBox()->count(), 0);
+        QCOMPARE(form->queryBox()->text(), QString());
+        QCOMPARE(form->wordList()->row(), 0);
     } else {
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), lookedUp);
-        QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
-        QCOMPARE(form->ComboBox1->text(), lookedUp.toLower());
+        QCOMPARE(form->queryBox()->listItems(), QStringList{u"абажур"_s});
+        QCOMPARE(form->queryBox()->text(), lookedUp.toLower());
     }
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -317,12 +317,12 @@ void tst_LookupFromArticle::doubleClick_onlyStrictlyInsideTheView()
     QFETCH(bool, inside);
     QFETCH(bool, rightButton);
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    const auto closeMenu = qScopeGuard([form] { form->PopupMenu1->close(); });
+    const auto closeMenu = qScopeGuard([form] { form->contextMenu()->close(); });
     const QRect rect = form->viewScreenRect();
     const QPoint point(coordinate(xAt, rect.left(), rect.width()), coordinate(yAt, rect.top(), rect.height()));
-    QCOMPARE(TForm1::strictlyInside(rect, point), inside);
+    QCOMPARE(MainWindow::strictlyInside(rect, point), inside);
 
     if (rightButton) {
         QCursor::setPos(point);
@@ -332,48 +332,49 @@ void tst_LookupFromArticle::doubleClick_onlyStrictlyInsideTheView()
     }
 
     // The filter arms the timer as a left double-click passes.
-    QCOMPARE(form->TimerHookMouse->isActive(), inside && !rightButton);
+    QCOMPARE(form->pointerWatch()->isActive(), inside && !rightButton);
     QVERIFY(fixture.errors.isEmpty());
 }
 
 void tst_LookupFromArticle::doubleClick_onTheWordList_nothing()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    QSignalSpy lookedUp(form, &TForm1::selectionLookedUp);
-    selectElement(form->Emb, u"w"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(form->Emb->selectedText(), u"СВЕТ"_s, 3000);
+    QSignalSpy lookedUp(form, &MainWindow::selectionLookedUp);
+    selectElement(form->articleView(), u"w"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"СВЕТ"_s, 3000);
 
     // On the current row, so the article and its selection stay.
-    const QRect rowRect = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
-    const QPoint onList = form->StringGrid1->viewport()->mapToGlobal(QPoint(20, rowRect.center().y()));
-    QVERIFY(!TForm1::strictlyInside(form->viewScreenRect(), onList));
+    const QRect rowRect = form->wordList()->visualRect(form->wordList()->model()->index(0, 0));
+    const QPoint onList = form->wordList()->viewport()->mapToGlobal(QPoint(20, rowRect.center().y()));
+    QVERIFY(!MainWindow::strictlyInside(form->viewScreenRect(), onList));
     doubleClickAt(form, onList);
 
-    QVERIFY(!form->TimerHookMouse->isActive());
+    QVERIFY(!form->pointerWatch()->isActive());
     QTest::qWait(300); // no look-up may follow within this time
     QCOMPARE(lookedUp.size(), 0);
-    QCOMPARE(form->ComboBox1->count(), 0);
-    QCOMPARE(form->StringGrid1->row(), 0);
-    QCOMPARE(form->Emb->selectedText(), u"СВЕТ"_s);
+    QCOMPARE(form->queryBox()->count(), 0);
+    QCOMPARE(form->wordList()->row(), 0);
+    QCOMPARE(form->articleView()->selectedText(), u"СВЕТ"_s);
 }
 
 void tst_LookupFromArticle::viewScreenRect_followsTheView()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
-    QCOMPARE(form->viewScreenRect(), QRect(form->Emb->mapToGlobal(QPoint(0, 0)), form->Emb->size()));
+    QCOMPARE(form->viewScreenRect(),
+             QRect(form->articleView()->mapToGlobal(QPoint(0, 0)), form->articleView()->size()));
 
     const QRect before = form->viewScreenRect();
-    const int leftBefore = form->LeftPanel->width();
-    form->Splitter1->dragTo(leftBefore + 40);
-    QCOMPARE(form->LeftPanel->width(), leftBefore + 40);
+    const int leftBefore = form->lookupPanel()->width();
+    form->splitter()->dragTo(leftBefore + 40);
+    QCOMPARE(form->lookupPanel()->width(), leftBefore + 40);
     const QRect after = form->viewScreenRect();
     QCOMPARE(after.left(), before.left() + 40);
     QCOMPARE(after.right(), before.right());
-    QCOMPARE(after, QRect(form->Emb->mapToGlobal(QPoint(0, 0)), form->Emb->size()));
+    QCOMPARE(after, QRect(form->articleView()->mapToGlobal(QPoint(0, 0)), form->articleView()->size()));
 
     form->move(form->pos() + QPoint(17, 9));
     QTRY_COMPARE(form->viewScreenRect().topLeft(), after.topLeft() + QPoint(17, 9));
@@ -390,14 +391,14 @@ void tst_LookupFromArticle::copy1Click()
 {
     QFETCH(QString, selection);
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(u"прежнее"_s);
-    QCOMPARE(selectInPage(form->Emb, selection), selection);
-    QTRY_COMPARE_WITH_TIMEOUT(form->Emb->selectedText(), selection, 3000);
+    QCOMPARE(selectInPage(form->articleView(), selection), selection);
+    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), selection, 3000);
 
-    form->Copy1Click();
+    form->copySelection();
 
     QCOMPARE(clipboard->text(), selection);
     QVERIFY(clipboard->mimeData()->hasText());
@@ -407,23 +408,24 @@ void tst_LookupFromArticle::copy1Click()
 void tst_LookupFromArticle::rightClick_menuCopiesTheSelection()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startLampSet(fixture);
+    MainWindow *form = startLampSet(fixture);
     QVERIFY(form);
     QGuiApplication::clipboard()->clear();
-    selectElement(form->Emb, u"w"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(form->Emb->selectedText(), u"СВЕТ"_s, 3000);
+    selectElement(form->articleView(), u"w"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"СВЕТ"_s, 3000);
     const QPoint word = elementCentre(form, u"w"_s);
     QCursor::setPos(word);
-    const auto closeMenu = qScopeGuard([form] { form->PopupMenu1->close(); });
+    const auto closeMenu = qScopeGuard([form] { form->contextMenu()->close(); });
 
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->mapFromGlobal(word));
 
-    QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu1->isVisible(), 3000);
-    QCOMPARE(form->PopupMenu1->actions(), QList<QAction *>{form->Copy1});
-    QCOMPARE(form->Copy1->text(), u"Копировать"_s);
-    QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {}, form->PopupMenu1->actionGeometry(form->Copy1).center());
-    QTRY_VERIFY(!form->PopupMenu1->isVisible());
-    QCOMPARE(QGuiApplication::clipboard()->text(), form->Emb->selectedText());
+    QTRY_VERIFY_WITH_TIMEOUT(form->contextMenu()->isVisible(), 3000);
+    QCOMPARE(form->contextMenu()->actions(), QList<QAction *>{form->copyAction()});
+    QCOMPARE(form->copyAction()->text(), u"Копировать"_s);
+    QTest::mouseClick(form->contextMenu(), Qt::LeftButton, {},
+                      form->contextMenu()->actionGeometry(form->copyAction()).center());
+    QTRY_VERIFY(!form->contextMenu()->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->text(), form->articleView()->selectedText());
     QVERIFY(QGuiApplication::clipboard()->text().contains(u"СВЕТ"_s));
     QVERIFY(fixture.errors.isEmpty());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The missing-set start on a real X server: only the plain box reaches the
 // screen, it has the keyboard focus, and its OK ends the program. The
 // offscreen platform maps nothing, so this asks an X server (Xvfb in the
@@ -13,10 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/MainForm.h"
-#include "app/program_state.h"
-#include "platform/error_report.h"
-#include "view/embedded_wb.h"
+#include "app/main_window.h"
+#include "platform_gui/error_report.h"
+#include "view/article_view.h"
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_X11 1
@@ -94,8 +94,7 @@ void tst_MissingSetX11::onlyThePlainBox_answerEndsProgram()
     QVERIFY(dir.isValid());
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    resetProgramState();
-    TForm1 form;
+    MainWindow form;
 
     bool mainEverMapped = false;
     bool answered = false;
@@ -146,9 +145,8 @@ void tst_MissingSetX11::onlyThePlainBox_answerEndsProgram()
     QCOMPARE(QCoreApplication::exec(), 0);
     probe.stop();
     QVERIFY(!mainEverMapped);
-    QVERIFY(!programState().StartupDone);
+    QVERIFY(!(&form)->startupDone());
 
-    resetProgramState();
     QDir::setCurrent(previousDir);
 #endif
 }
@@ -163,7 +161,7 @@ int main(int argc, char *argv[])
     if (probe)
         XCloseDisplay(probe);
 #endif
-    TEmbeddedWB::registerUrlScheme();
+    ArticleView::registerUrlScheme();
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     tst_MissingSetX11 test;

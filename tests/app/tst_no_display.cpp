@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started where the platform needs a display and none can be had, the viewer
 // says so in one sentence and ends with status 1, before Qt's platform
 // plugin aborts; platforms without a display are left alone.
@@ -6,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/display_check.h"
+#include "platform_gui/display_check.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer and the query box: over the word list it gives the box the
 // focus (and the window the activation); entering the box does so only after
 // start-up.
@@ -7,13 +8,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "query_box_driver.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +41,16 @@ void tst_QueryBoxPointer::pointerOverList_takesFocusFromView()
     QFETCH(bool, startupDone);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    programState().StartupDone = startupDone;
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    fixture.form()->markStartupDone(startupDone);
+    QueryBox *box = form->queryBox();
     box->setText(u"дом"_s);
     box->lineEdit()->setSelection(0, 2);
-    form->Emb->setFocusToDoc();
+    form->articleView()->setFocusToDoc();
     QTRY_VERIFY(!boxHasFocus(form));
-    QSignalSpy moved(form->StringGrid1, &TStringGrid::mouseMoved);
+    QSignalSpy moved(form->wordList(), &WordListView::mouseMoved);
 
-    QWidget *rows = form->StringGrid1->viewport();
+    QWidget *rows = form->wordList()->viewport();
     QTest::mouseMove(rows, rows->rect().center());
 
     QTRY_VERIFY(!moved.isEmpty());
@@ -58,7 +58,7 @@ void tst_QueryBoxPointer::pointerOverList_takesFocusFromView()
     QCOMPARE(box->lineEdit()->cursorPosition(), 3);
     QVERIFY(!box->lineEdit()->hasSelectedText());
     QCOMPARE(box->text(), u"дом"_s);
-    QCOMPARE(form->StringGrid1->row(), 0);
+    QCOMPARE(form->wordList()->row(), 0);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -66,10 +66,10 @@ void tst_QueryBoxPointer::pointerOverList_inactiveWindow_activatesWithBoxFocused
 {
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
     box->setText(u"дом"_s);
-    form->StringGrid1->setFocus();
+    form->wordList()->setFocus();
     QTRY_VERIFY(!boxHasFocus(form));
     // Another window takes the activation.
     QWidget other;
@@ -79,7 +79,7 @@ void tst_QueryBoxPointer::pointerOverList_inactiveWindow_activatesWithBoxFocused
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QVERIFY(!form->isActiveWindow());
 
-    QWidget *rows = form->StringGrid1->viewport();
+    QWidget *rows = form->wordList()->viewport();
     QTest::mouseMove(rows, rows->rect().center());
 
     QTRY_VERIFY(form->isActiveWindow());
@@ -104,19 +104,19 @@ void tst_QueryBoxPointer::pointerEntersBox_afterStartupOnly()
     QFETCH(bool, boxFocusedBefore);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
     box->setText(u"дом"_s);
     if (!boxFocusedBefore) {
-        form->StringGrid1->setFocus();
+        form->wordList()->setFocus();
         QTRY_VERIFY(!boxHasFocus(form));
     }
     box->lineEdit()->setSelection(0, 2);
-    programState().StartupDone = startupDone;
+    fixture.form()->markStartupDone(startupDone);
     QWindow *window = form->windowHandle();
     // From the help button (outside the box and the list) into the box.
-    QTest::mouseMove(window, form->SpeedButtonHelp->mapTo(form, form->SpeedButtonHelp->rect().center()));
-    QSignalSpy entered(box, &TComboBox::mouseEntered);
+    QTest::mouseMove(window, form->aboutButton()->mapTo(form, form->aboutButton()->rect().center()));
+    QSignalSpy entered(box, &QueryBox::mouseEntered);
 
     QTest::mouseMove(window, box->mapTo(form, QPoint(5, box->height() / 2)));
 

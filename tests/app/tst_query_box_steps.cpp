@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query box steps the word list: the arrow keys and the wheel move it a
 // row, at its ends nothing moves, Shift+Down empties the box first, and F4
 // opens the history, whose items the arrows then choose.
@@ -11,13 +12,12 @@
 
 #include <optional>
 
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "query_box_driver.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,7 @@ namespace {
 
 // A wheel turn over a point of `widget` (its centre by default), delivered to
 // the innermost widget there, as the window delivers it.
-void turnWheel(TForm1 *form, QWidget *widget, int delta, std::optional<QPoint> at = {})
+void turnWheel(MainWindow *form, QWidget *widget, int delta, std::optional<QPoint> at = {})
 {
     const QPoint inForm = widget->mapTo(form, at.value_or(widget->rect().center()));
     QWidget *target = form->childAt(inForm);
@@ -43,11 +43,11 @@ void turnWheel(TForm1 *form, QWidget *widget, int delta, std::optional<QPoint> a
 // that acted on a key or the wheel would step to one of the items.
 bool placeWithHistory(MainWindowFixture &fixture, int row, const QString &text, int cursor)
 {
-    TForm1 *form = fixture.form();
-    form->StringGrid1->setRow(row);
+    MainWindow *form = fixture.form();
+    form->wordList()->setRow(row);
     if (!fixture.waitForArticle(articleOf(row)))
         return false;
-    TComboBox *box = form->ComboBox1;
+    QueryBox *box = form->queryBox();
     box->setListItems({u"кот"_s, u"мяч"_s, u"сад"_s});
     box->setCurrentIndex(1);
     box->setText(text);
@@ -63,7 +63,7 @@ enum Action {
     WheelAwayFromUser,
 };
 
-void perform(TForm1 *form, Action action)
+void perform(MainWindow *form, Action action)
 {
     switch (action) {
     case DownPress:
@@ -76,10 +76,10 @@ void perform(TForm1 *form, Action action)
         sendKey(form, QEvent::KeyPress, Qt::Key_Down, {}, {}, true);
         break;
     case WheelTowardsUser:
-        turnWheel(form, form->ComboBox1, -960);
+        turnWheel(form, form->queryBox(), -960);
         break;
     case WheelAwayFromUser:
-        turnWheel(form, form->ComboBox1, 960);
+        turnWheel(form, form->queryBox(), 960);
         break;
     }
 }
@@ -118,17 +118,17 @@ void tst_QueryBoxSteps::atListEnds_takenButNothingMoves()
     QFETCH(int, action);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
     QVERIFY(placeWithHistory(fixture, row, u"дома"_s, 2));
-    const QString page = form->Emb->currentPage();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    const QString page = form->articleView()->currentPage();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     perform(form, Action(action));
 
-    QCOMPARE(form->StringGrid1->row(), row);
+    QCOMPARE(form->wordList()->row(), row);
     QVERIFY(handled.isEmpty());
-    QCOMPARE(form->Emb->currentPage(), page);
+    QCOMPARE(form->articleView()->currentPage(), page);
     QCOMPARE(box->text(), u"дома"_s);
     QCOMPARE(box->lineEdit()->cursorPosition(), 2);
     QCOMPARE(box->currentIndex(), 1);
@@ -175,27 +175,27 @@ void tst_QueryBoxSteps::arrowKeys_inTheMiddle()
     QFETCH(int, move);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
     QVERIFY(placeWithHistory(fixture, QueryBoxMiddleRow, u"дом"_s, 1));
-    const QString page = form->Emb->currentPage();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    const QString page = form->articleView()->currentPage();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     sendKey(form, press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, QString(), autoRepeat, ushort(count));
 
     const int expectedRow = QueryBoxMiddleRow + move;
-    QCOMPARE(form->StringGrid1->row(), expectedRow);
+    QCOMPARE(form->wordList()->row(), expectedRow);
     QVERIFY(!box->view()->isVisible());
     QCOMPARE(box->currentIndex(), 1);
     QVERIFY(fixture.errors.isEmpty());
     if (move == 0) {
         QVERIFY(handled.isEmpty());
-        QCOMPARE(form->Emb->currentPage(), page);
+        QCOMPARE(form->articleView()->currentPage(), page);
         QCOMPARE(box->text(), u"дом"_s);
         QCOMPARE(box->lineEdit()->cursorPosition(), 1);
     } else {
         QCOMPARE(rowsOf(handled), QList<int>{expectedRow});
-        QCOMPARE(programState().CurrentHeadword, QueryBoxWords[expectedRow]);
+        QCOMPARE(fixture.form()->wordListController().currentHeadword(), QueryBoxWords[expectedRow]);
         QVERIFY(fixture.waitForArticle(articleOf(expectedRow)));
         // The new row's headword differs from the box text.
         QCOMPARE(box->text(), QString());
@@ -229,16 +229,16 @@ void tst_QueryBoxSteps::wheel_movesOneRow()
     QFETCH(int, move);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    form->StringGrid1->setRow(QueryBoxMiddleRow);
+    MainWindow *form = fixture.form();
+    form->wordList()->setRow(QueryBoxMiddleRow);
     QVERIFY(fixture.waitForArticle(articleOf(QueryBoxMiddleRow)));
     if (!boxFocused)
-        form->StringGrid1->setFocus();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
-    TComboBox *box = form->ComboBox1;
+        form->wordList()->setFocus();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
+    QueryBox *box = form->queryBox();
     QWidget *widget = over == u"box"_s || over == u"button"_s ? static_cast<QWidget *>(box)
-        : over == u"list"_s                                   ? form->StringGrid1->viewport()
-                                                              : static_cast<QWidget *>(form->Emb);
+        : over == u"list"_s                                   ? form->wordList()->viewport()
+                                                              : static_cast<QWidget *>(form->articleView());
     std::optional<QPoint> at;
     if (over == u"button"_s) {
         at = QPoint(box->width() - 4, box->height() / 2);
@@ -248,7 +248,7 @@ void tst_QueryBoxSteps::wheel_movesOneRow()
     turnWheel(form, widget, delta, at);
 
     const int expectedRow = QueryBoxMiddleRow + move;
-    QCOMPARE(form->StringGrid1->row(), expectedRow);
+    QCOMPARE(form->wordList()->row(), expectedRow);
     QCOMPARE(handled.size(), std::abs(move));
     QVERIFY(fixture.errors.isEmpty());
     if (move != 0)
@@ -259,21 +259,21 @@ void tst_QueryBoxSteps::shiftDown_emptiesThenMoves()
 {
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     typeText(form, u"дом"_s);
-    QCOMPARE(form->StringGrid1->row(), QueryBoxMiddleRow);
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    QCOMPARE(form->wordList()->row(), QueryBoxMiddleRow);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     sendKey(form, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-    QCOMPARE(form->ComboBox1->text(), QString());
+    QCOMPARE(form->queryBox()->text(), QString());
     QVERIFY(handled.isEmpty());
     sendKey(form, QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
     sendKey(form, QEvent::KeyRelease, Qt::Key_Down, Qt::ShiftModifier);
     sendKey(form, QEvent::KeyRelease, Qt::Key_Shift);
 
     QCOMPARE(rowsOf(handled), QList<int>{QueryBoxMiddleRow + 1});
-    QCOMPARE(form->StringGrid1->row(), QueryBoxMiddleRow + 1);
-    QCOMPARE(form->ComboBox1->text(), QString());
+    QCOMPARE(form->wordList()->row(), QueryBoxMiddleRow + 1);
+    QCOMPARE(form->queryBox()->text(), QString());
     QVERIFY(fixture.waitForArticle(articleOf(QueryBoxMiddleRow + 1)));
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -282,12 +282,12 @@ void tst_QueryBoxSteps::dropDown_f4OpensHistory_arrowsStepThroughIt()
 {
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
     box->setListItems({u"ЯМА"_s, u"балкон"_s, u"дом"_s});
     QCOMPARE(box->listItems(), (QStringList{u"яма"_s, u"балкон"_s, u"дом"_s}));
     QCOMPARE(box->text(), QString());
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     tapKey(form, Qt::Key_F4);
     QTRY_VERIFY(box->view()->isVisible());
@@ -306,7 +306,7 @@ void tst_QueryBoxSteps::dropDown_f4OpensHistory_arrowsStepThroughIt()
         QCOMPARE(box->text(), box->itemText(item));
         const int found = int(QueryBoxWords.indexOf(box->itemText(item).toUpper()));
         QVERIFY(found > 0);
-        QCOMPARE(form->StringGrid1->row(), found);
+        QCOMPARE(form->wordList()->row(), found);
         expectedRows.append(found);
         QCOMPARE(rowsOf(handled), expectedRows);
         QVERIFY(fixture.waitForArticle(articleOf(found)));
@@ -318,10 +318,10 @@ void tst_QueryBoxSteps::dropDown_f4OpensHistory_arrowsStepThroughIt()
 
     QTRY_VERIFY(!box->view()->isVisible());
     QCOMPARE(box->text(), chosen);
-    QCOMPARE(form->StringGrid1->row(), int(QueryBoxWords.indexOf(chosen.toUpper())));
+    QCOMPARE(form->wordList()->row(), int(QueryBoxWords.indexOf(chosen.toUpper())));
     QCOMPARE(rowsOf(handled), expectedRows);
     // The search keeps the chosen text in the box.
-    QVERIFY(programState().ClearQueryOnSelect);
+    QVERIFY(fixture.form()->wordListController().clearQueryOnSelect());
     QVERIFY(fixture.errors.isEmpty());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing in the query box searches the word list; Shift empties the box
 // without a search; text set by the program, or the focus leaving, searches
 // nothing; a windowed set searches its key letter's range, and a range
@@ -10,13 +11,12 @@
 #include <QTest>
 #include <QtEndian>
 
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "query_box_driver.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 #include "store/letter_index.h"
@@ -80,22 +80,22 @@ void tst_QueryBoxTyping::shift_emptiesBox_noSearch()
     QFETCH(bool, empties);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     typeText(form, u"дом"_s);
-    QCOMPARE(form->StringGrid1->row(), QueryBoxMiddleRow);
+    QCOMPARE(form->wordList()->row(), QueryBoxMiddleRow);
     QVERIFY(fixture.waitForArticle(articleOf(QueryBoxMiddleRow)));
-    const QString page = form->Emb->currentPage();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
-    QSignalSpy changed(form->ComboBox1, &TComboBox::change);
+    const QString page = form->articleView()->currentPage();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
+    QSignalSpy changed(form->queryBox(), &QueryBox::change);
 
     sendKey(form, press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift, modifiers, QString(), autoRepeat);
 
-    QCOMPARE(form->ComboBox1->text(), empties ? QString() : u"дом"_s);
+    QCOMPARE(form->queryBox()->text(), empties ? QString() : u"дом"_s);
     QVERIFY(changed.isEmpty());
     QVERIFY(handled.isEmpty());
-    QCOMPARE(form->StringGrid1->row(), QueryBoxMiddleRow);
-    QCOMPARE(form->Emb->currentPage(), page);
-    QCOMPARE(programState().CurrentHeadword, QueryBoxWords[QueryBoxMiddleRow]);
+    QCOMPARE(form->wordList()->row(), QueryBoxMiddleRow);
+    QCOMPARE(form->articleView()->currentPage(), page);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), QueryBoxWords[QueryBoxMiddleRow]);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -103,9 +103,9 @@ void tst_QueryBoxTyping::shiftedLetter_standsAlone()
 {
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     typeText(form, u"аба"_s);
-    QCOMPARE(form->StringGrid1->row(), 0);
+    QCOMPARE(form->wordList()->row(), 0);
 
     // Shift goes down before the letter: the box empties, then the capital
     // stands alone, in lower case, and is searched.
@@ -114,8 +114,8 @@ void tst_QueryBoxTyping::shiftedLetter_standsAlone()
     sendKey(form, QEvent::KeyRelease, 0x0411, Qt::ShiftModifier, u"Б"_s);
     sendKey(form, QEvent::KeyRelease, Qt::Key_Shift);
 
-    QCOMPARE(form->ComboBox1->text(), u"б"_s);
-    QCOMPARE(form->StringGrid1->row(), 1);
+    QCOMPARE(form->queryBox()->text(), u"б"_s);
+    QCOMPARE(form->wordList()->row(), 1);
     QVERIFY(fixture.waitForArticle(articleOf(1)));
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -146,22 +146,22 @@ void tst_QueryBoxTyping::typing_searches()
     QFETCH(int, row);
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    MainWindow *form = fixture.form();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     typeText(form, typed);
 
-    QCOMPARE(form->ComboBox1->text(), shown);
-    QCOMPARE(form->StringGrid1->row(), row);
-    QCOMPARE(programState().CurrentHeadword, QueryBoxWords[row]);
+    QCOMPARE(form->queryBox()->text(), shown);
+    QCOMPARE(form->wordList()->row(), row);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), QueryBoxWords[row]);
     QVERIFY(!rowsOf(handled).contains(5)); // ЁЛКА
     if (row == 0)
         QVERIFY(handled.isEmpty());
     else
         QCOMPARE(rowsOf(handled).last(), row);
     QVERIFY(fixture.waitForArticle(articleOf(row)));
-    QVERIFY(programState().ClearQueryOnSelect);
-    QCOMPARE(form->ComboBox1->lineEdit()->cursorPosition(), int(shown.size()));
+    QVERIFY(fixture.form()->wordListController().clearQueryOnSelect());
+    QCOMPARE(form->queryBox()->lineEdit()->cursorPosition(), int(shown.size()));
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -169,10 +169,10 @@ void tst_QueryBoxTyping::programText_raisesNoSearch()
 {
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
-    QSignalSpy handled(form, &TForm1::selectCellRan);
-    QSignalSpy changed(box, &TComboBox::change);
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
+    QSignalSpy changed(box, &QueryBox::change);
 
     box->setText(u"ДОМ"_s);
     QCOMPARE(box->text(), u"дом"_s);
@@ -184,7 +184,7 @@ void tst_QueryBoxTyping::programText_raisesNoSearch()
     QCOMPARE(box->text(), u"дом"_s);
     QVERIFY(changed.isEmpty());
     QVERIFY(handled.isEmpty());
-    QCOMPARE(form->StringGrid1->row(), 0);
+    QCOMPARE(form->wordList()->row(), 0);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -192,23 +192,23 @@ void tst_QueryBoxTyping::leavingBox_runsNoSearch()
 {
     MainWindowFixture fixture;
     QVERIFY(startFocused(fixture));
-    TForm1 *form = fixture.form();
-    TComboBox *box = form->ComboBox1;
+    MainWindow *form = fixture.form();
+    QueryBox *box = form->queryBox();
     // The typed text is also a history item, though not the current one.
     box->setListItems({u"яма"_s, u"дом"_s});
     typeText(form, u"дом"_s);
-    QCOMPARE(form->StringGrid1->row(), QueryBoxMiddleRow);
-    form->StringGrid1->verticalScrollBar()->setValue(form->StringGrid1->verticalScrollBar()->maximum());
-    const int top = form->StringGrid1->topRow();
-    QSignalSpy changed(box, &TComboBox::change);
+    QCOMPARE(form->wordList()->row(), QueryBoxMiddleRow);
+    form->wordList()->verticalScrollBar()->setValue(form->wordList()->verticalScrollBar()->maximum());
+    const int top = form->wordList()->topRow();
+    QSignalSpy changed(box, &QueryBox::change);
 
     // Enter, then the focus leaves for the view: neither is an edit or a choice.
     tapKey(form, Qt::Key_Return);
-    form->Emb->setFocusToDoc();
+    form->articleView()->setFocusToDoc();
     QTRY_VERIFY(!boxHasFocus(form));
 
     QVERIFY(changed.isEmpty());
-    QCOMPARE(form->StringGrid1->topRow(), top);
+    QCOMPARE(form->wordList()->topRow(), top);
     QCOMPARE(box->text(), u"дом"_s);
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -238,18 +238,18 @@ void tst_QueryBoxTyping::windowed_searchesKeyLetterRange()
         patchLetterRange(fixture, u'Д', -1, -1);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(startWithBoxFocused(fixture, u"ДОМ — статья 0"_s));
-    TForm1 *form = fixture.form();
-    QVERIFY(programState().WindowedMode);
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    MainWindow *form = fixture.form();
+    QVERIFY(fixture.form()->viewedSet().windowedMode);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     typeText(form, typed);
 
-    QCOMPARE(programState().CurrentHeadword, headword);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), headword);
     const int entry = int(words.indexOf(headword));
     QVERIFY(fixture.waitForArticle(headword + u" — статья "_s + QString::number(entry)));
     if (entry == 0)
         QVERIFY(handled.isEmpty());
-    QCOMPARE(form->ComboBox1->text(), typed);
+    QCOMPARE(form->queryBox()->text(), typed);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -282,21 +282,21 @@ void tst_QueryBoxTyping::letterRangeOutsideWordIndex_reportsIndexError()
     patchLetterRange(fixture, u'Я', first, last);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(startWithBoxFocused(fixture, u"ДОМ — статья 0"_s));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
 
     typeText(form, typed);
 
     QCOMPARE(fixture.errors, errors);
-    QCOMPARE(programState().CurrentHeadword, headword);
-    QCOMPARE(form->ComboBox1->text(), typed);
-    QVERIFY(programState().ClearQueryOnSelect);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), headword);
+    QCOMPARE(form->queryBox()->text(), typed);
+    QVERIFY(fixture.form()->wordListController().clearQueryOnSelect());
     QVERIFY(fixture.waitForArticle(headword));
 
     // Nothing else is broken: Shift empties the box and the next search works.
     sendKey(form, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     sendKey(form, QEvent::KeyRelease, Qt::Key_Shift);
     typeText(form, u"дома"_s);
-    QCOMPARE(programState().CurrentHeadword, u"ДОМА"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОМА"_s);
     QVERIFY(fixture.waitForArticle(u"ДОМА — статья 1"_s));
     QCOMPARE(fixture.errors, errors);
 }
@@ -306,28 +306,28 @@ void tst_QueryBoxTyping::failedListMove_clearQueryOnSelectOnAgain()
     MainWindowFixture fixture;
     fixture.writeSetWithBadThirdOffset();
     QVERIFY(startWithBoxFocused(fixture, u"АБАЖУР ..."_s));
-    TForm1 *form = fixture.form();
-    form->ComboBox1->setText(u"вете"_s);
-    form->ComboBox1->putCaretAtEnd();
-    const QString page = form->Emb->currentPage();
+    MainWindow *form = fixture.form();
+    form->queryBox()->setText(u"вете"_s);
+    form->queryBox()->putCaretAtEnd();
+    const QString page = form->articleView()->currentPage();
 
     typeText(form, u"р"_s);
 
     QCOMPARE(fixture.errors, QStringList{u"''abc'' is not a valid integer value."_s});
-    QVERIFY(programState().ClearQueryOnSelect);
-    QCOMPARE(form->StringGrid1->row(), 0);
-    QCOMPARE(form->Emb->currentPage(), page);
+    QVERIFY(fixture.form()->wordListController().clearQueryOnSelect());
+    QCOMPARE(form->wordList()->row(), 0);
+    QCOMPARE(form->articleView()->currentPage(), page);
     // The headword on show is still the one of the current row.
-    QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
-    form->PushHistory();
-    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
-    QCOMPARE(form->ComboBox1->text(), u"ветер"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"АБАЖУР"_s);
+    form->addToHistory();
+    QCOMPARE(form->queryBox()->listItems(), QStringList{u"абажур"_s});
+    QCOMPARE(form->queryBox()->text(), u"ветер"_s);
 
     // The user's next row change empties the box, whose text differs from the row's.
     tapKey(form, Qt::Key_Down);
 
-    QCOMPARE(form->StringGrid1->row(), 1);
-    QCOMPARE(form->ComboBox1->text(), QString());
+    QCOMPARE(form->wordList()->row(), 1);
+    QCOMPARE(form->queryBox()->text(), QString());
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
     QCOMPARE(fixture.errors.size(), 1);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window's index: built into the cache in the background when the
 // set has no usable one, with the progress in the status line; a damaged one
 // rebuilt; a build cancelled with the program leaves nothing.
@@ -19,9 +20,9 @@
 #include "fulltext_ui/search_index_keeper.h"
 #include "fulltext_ui/search_window.h"
 #include "gui_test_main.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "search_fixture.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +86,7 @@ void tst_SearchIndexBuild::missingIndex_builtIntoCacheWithProgress()
     const QString setFolder = fixture.path(u"glossa"_s);
     const auto cleanUp = qScopeGuard([&] { search_fixture::removeCachedIndex(setFolder); });
     const QStringList setFiles = filesIn(setFolder);
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
 
     form->openSearchWindow();
@@ -103,7 +104,7 @@ void tst_SearchIndexBuild::missingIndex_builtIntoCacheWithProgress()
     QVERIFY(QFileInfo::exists(indexPathInCache(SetLocation{setFolder, u"glossa"_s})));
     QCOMPARE(filesIn(setFolder), setFiles);
     // The main window went on meanwhile.
-    form->StringGrid1->setRow(1);
+    form->wordList()->setRow(1);
     QVERIFY(fixture.waitForArticle(u"ДОМ"_s));
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -116,7 +117,7 @@ void tst_SearchIndexBuild::damagedIndex_rebuiltWithItsStatus()
     const auto cleanUp = qScopeGuard([&] { search_fixture::removeCachedIndex(setFolder); });
     const QByteArray garbage(4096, 'x');
     fixture.writeFile(u"glossa/glossa.fts"_s, garbage);
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
 
     form->openSearchWindow();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window "Поиск по статьям" driven as a user does: opened by
 // Ctrl+Shift+F from every control, typing and its status, choosing results in
 // both list modes, Esc, and the pointer over the main window meanwhile.
@@ -12,16 +13,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/program_state.h"
 #include "fulltext_ui/search_results_model.h"
 #include "fulltext_ui/search_window.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "russian_keymap.h"
 #include "search_fixture.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_XKB 1
@@ -41,11 +41,11 @@ bool startIndexed(MainWindowFixture &fixture, bool windowed = false)
 {
     QCursor::setPos(0, 0);
     search_fixture::writeIndexedSet(fixture, windowed);
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form))
         return false;
-    form->ComboBox1->setFocus();
+    form->queryBox()->setFocus();
     return fixture.errors.isEmpty() && fixture.waitForArticle(u"БАЛКОН, -а, м."_s);
 }
 
@@ -58,12 +58,12 @@ QStringList headwordsShown(SearchWindow *window)
     return headwords;
 }
 
-int marksInArticle(TEmbeddedWB *view)
+int marksInArticle(ArticleView *view)
 {
     return runJavaScript(view, u"document.querySelectorAll('mark.glossa-hit').length"_s).toInt();
 }
 
-QString markedText(TEmbeddedWB *view)
+QString markedText(ArticleView *view)
 {
     return runJavaScript(
                view, u"Array.from(document.querySelectorAll('mark.glossa-hit')).map(m => m.textContent).join('|')"_s)
@@ -103,12 +103,12 @@ void tst_SearchWindow::ctrlShiftF_opensFromEveryControl()
     QFETCH(QString, control);
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
-    TForm1 *form = fixture.form();
-    form->ComboBox1->setText(u"дом"_s);
+    MainWindow *form = fixture.form();
+    form->queryBox()->setText(u"дом"_s);
     if (control == u"list"_s)
-        form->StringGrid1->setFocus();
+        form->wordList()->setFocus();
     else if (control == u"view"_s)
-        form->Emb->setFocusToDoc();
+        form->articleView()->setFocusToDoc();
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form);
 
     SearchWindow *window = search_fixture::openByKey(form);
@@ -119,7 +119,7 @@ void tst_SearchWindow::ctrlShiftF_opensFromEveryControl()
     QCOMPARE(window->parentWidget(), static_cast<QWidget *>(form));
     QTRY_VERIFY(window->isActiveWindow());
     // The Shift press empties the query box first, as it always does there.
-    QCOMPARE(form->ComboBox1->text(), control == u"box"_s ? QString() : u"дом"_s);
+    QCOMPARE(form->queryBox()->text(), control == u"box"_s ? QString() : u"дом"_s);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -190,13 +190,13 @@ void tst_SearchWindow::choosingResult_showsEntry()
     QFETCH(QString, boxAfter);
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture, windowed));
-    TForm1 *form = fixture.form();
-    form->ComboBox1->setListItems({u"кот"_s, u"мяч"_s});
-    const QStringList history = form->ComboBox1->listItems();
+    MainWindow *form = fixture.form();
+    form->queryBox()->setListItems({u"кот"_s, u"мяч"_s});
+    const QStringList history = form->queryBox()->listItems();
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     QTRY_VERIFY(window->isActiveWindow());
-    form->ComboBox1->setText(boxBefore);
+    form->queryBox()->setText(boxBefore);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
     QListView *list = window->resultList();
     const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
@@ -209,8 +209,8 @@ void tst_SearchWindow::choosingResult_showsEntry()
         QTest::keyClick(window->queryLine(), Qt::Key_Down);
         QTest::keyClick(window->queryLine(), Qt::Key_Down);
         QVERIFY(fixture.waitForArticle(u"То же, что лошадь"_s));
-        form->ComboBox1->setText(boxBefore);
-        form->StringGrid1->setRow(form->StringGrid1->row() - 1);
+        form->queryBox()->setText(boxBefore);
+        form->wordList()->setRow(form->wordList()->row() - 1);
         QVERIFY(fixture.waitForArticle(u"Жилое здание"_s) || fixture.waitForArticle(u"Деревянный"_s));
         QTest::keyClick(window->queryLine(), Qt::Key_Return);
     } else if (how == u"click"_s) {
@@ -221,13 +221,11 @@ void tst_SearchWindow::choosingResult_showsEntry()
 
     const int entry = entryOf(u"КОНЬ"_s);
     QVERIFY(fixture.waitForArticle(u"То же, что лошадь"_s));
-    QCOMPARE(programState().CurrentHeadword, u"КОНЬ"_s);
-    const ProgramState &s = programState();
-    QCOMPARE(s.WindowedMode ? s.WindowTarget - s.WindowBefore + form->StringGrid1->row() : form->StringGrid1->row(),
-             entry);
-    QCOMPARE(form->ComboBox1->text(), boxAfter);
-    QCOMPARE(form->ComboBox1->listItems(), history);
-    QTRY_COMPARE(markedText(form->Emb), u"лошадь"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"КОНЬ"_s);
+    QCOMPARE(form->wordListController().rowToEntry(form->wordList()->row()), entry);
+    QCOMPARE(form->queryBox()->text(), boxAfter);
+    QCOMPARE(form->queryBox()->listItems(), history);
+    QTRY_COMPARE(markedText(form->articleView()), u"лошадь"_s);
     QVERIFY(window->isActiveWindow());
     QCOMPARE(QApplication::focusWidget()->window(), static_cast<QWidget *>(window));
     QVERIFY(fixture.errors.isEmpty());
@@ -237,7 +235,7 @@ void tst_SearchWindow::upAndDown_showEachResult()
 {
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
@@ -250,14 +248,14 @@ void tst_SearchWindow::upAndDown_showEachResult()
     };
     for (const auto &[key, headword] : steps) {
         QTest::keyClick(window->queryLine(), key);
-        QCOMPARE(programState().CurrentHeadword, headword);
+        QCOMPARE(fixture.form()->wordListController().currentHeadword(), headword);
     }
     // A move past either end chooses nothing.
     QCOMPARE(chosen.size(), 5);
     // In the list itself the keys move too.
     window->resultList()->setFocus();
     QTest::keyClick(window->resultList(), Qt::Key_Down);
-    QCOMPARE(programState().CurrentHeadword, u"КОНЬ"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"КОНЬ"_s);
     QVERIFY(fixture.waitForArticle(u"То же, что лошадь"_s));
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -266,7 +264,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
 {
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"изба"_s);
@@ -274,24 +272,24 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
     QVERIFY(fixture.waitForArticle(u"Жилое здание"_s));
-    QTRY_COMPARE(markedText(form->Emb), u"изба"_s);
+    QTRY_COMPARE(markedText(form->articleView()), u"изба"_s);
     // A node of our own: a page shown anew would not have it.
-    runJavaScript(form->Emb, u"document.body.appendChild(document.createElement('span')).id = 'probe'"_s);
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    runJavaScript(form->articleView(), u"document.body.appendChild(document.createElement('span')).id = 'probe'"_s);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     window->queryLine()->clear();
     search_fixture::typeText(window->queryLine(), u"здание"_s);
     QTest::keyClick(window->queryLine(), Qt::Key_Return);
 
-    QTRY_COMPARE(markedText(form->Emb), u"здание"_s);
+    QTRY_COMPARE(markedText(form->articleView()), u"здание"_s);
     QCOMPARE(handled.size(), 0);
-    QCOMPARE(runJavaScript(form->Emb, u"!!document.getElementById('probe')"_s).toBool(), true);
-    QCOMPARE(programState().CurrentHeadword, u"ДОМ"_s);
+    QCOMPARE(runJavaScript(form->articleView(), u"!!document.getElementById('probe')"_s).toBool(), true);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОМ"_s);
 
     // A row the user moves to in the main window shows no marks.
-    form->StringGrid1->setRow(entryOf(u"ИЗБА"_s));
+    form->wordList()->setRow(entryOf(u"ИЗБА"_s));
     QVERIFY(fixture.waitForArticle(u"Деревянный"_s));
-    QCOMPARE(marksInArticle(form->Emb), 0);
+    QCOMPARE(marksInArticle(form->articleView()), 0);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -299,7 +297,7 @@ void tst_SearchWindow::escape_closesAndKeepsQuery()
 {
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
@@ -309,7 +307,7 @@ void tst_SearchWindow::escape_closesAndKeepsQuery()
     QTRY_VERIFY(!window->isVisible());
     // The main window has the keyboard back.
     QTRY_VERIFY(form->isActiveWindow());
-    form->ComboBox1->setFocus();
+    form->queryBox()->setFocus();
     QCOMPARE(search_fixture::openByKey(form), window);
     QCOMPARE(window->queryLine()->text(), u"лошадь"_s);
     QCOMPARE(headwordsShown(window).size(), 3);
@@ -320,31 +318,31 @@ void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
 {
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     window->move(form->geometry().right() + 20, form->y());
     QTRY_VERIFY(window->isActiveWindow());
-    form->StringGrid1->setFocus();
-    QSignalSpy moved(form->StringGrid1, &TStringGrid::mouseMoved);
-    QSignalSpy entered(form->ComboBox1, &TComboBox::mouseEntered);
+    form->wordList()->setFocus();
+    QSignalSpy moved(form->wordList(), &WordListView::mouseMoved);
+    QSignalSpy entered(form->queryBox(), &QueryBox::mouseEntered);
     QWindow *mainWindow = form->windowHandle();
 
-    QTest::mouseMove(form->StringGrid1->viewport(), form->StringGrid1->viewport()->rect().center());
-    QTest::mouseMove(mainWindow, form->SpeedButtonHelp->mapTo(form, form->SpeedButtonHelp->rect().center()));
-    QTest::mouseMove(mainWindow, form->ComboBox1->mapTo(form, QPoint(5, form->ComboBox1->height() / 2)));
+    QTest::mouseMove(form->wordList()->viewport(), form->wordList()->viewport()->rect().center());
+    QTest::mouseMove(mainWindow, form->aboutButton()->mapTo(form, form->aboutButton()->rect().center()));
+    QTest::mouseMove(mainWindow, form->queryBox()->mapTo(form, QPoint(5, form->queryBox()->height() / 2)));
 
     QTRY_VERIFY(!moved.isEmpty());
     QTRY_VERIFY(!entered.isEmpty());
     QVERIFY(window->isActiveWindow());
     QVERIFY(window->queryLine()->hasFocus());
-    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->StringGrid1));
+    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->wordList()));
 
     // With the search window in the background the rule is as before.
     form->activateWindow();
     QTRY_VERIFY(form->isActiveWindow());
-    QTest::mouseMove(form->StringGrid1->viewport(), form->StringGrid1->viewport()->rect().center() + QPoint(0, 5));
-    QTRY_VERIFY(form->ComboBox1->lineEdit()->hasFocus());
+    QTest::mouseMove(form->wordList()->viewport(), form->wordList()->viewport()->rect().center() + QPoint(0, 5));
+    QTRY_VERIFY(form->queryBox()->lineEdit()->hasFocus());
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -357,11 +355,11 @@ void tst_SearchWindow::x11_keysInRussianGroupDriveSearchWindow()
         QSKIP("needs an X display (e.g. xvfb-run, with setxkbmap -layout us,ru)");
     MainWindowFixture fixture;
     QVERIFY(startIndexed(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     // The program locks the Russian group while its window is active.
     GLOSSA_REQUIRE_RUSSIAN_GROUP(QTest::qWaitFor([] { return x11_keys::lockedGroup() > 0; }, 2000));
     const int russian = x11_keys::lockedGroup();
-    form->StringGrid1->setFocus();
+    form->wordList()->setFocus();
 
     // Every key goes through the keymap in the Russian group: Ctrl+Shift+F
     // is Ctrl+Shift+А there.
@@ -378,7 +376,7 @@ void tst_SearchWindow::x11_keysInRussianGroupDriveSearchWindow()
     x11_keys::press(window, XK_Down);
     QVERIFY(fixture.waitForArticle(u"Крупное животное"_s));
     x11_keys::press(window, XK_Down);
-    QTRY_COMPARE(programState().CurrentHeadword, u"КОНЬ"_s);
+    QTRY_COMPARE(fixture.form()->wordListController().currentHeadword(), u"КОНЬ"_s);
     x11_keys::press(window, XK_Return);
     QVERIFY(window->isActiveWindow());
     QCOMPARE(x11_keys::lockedGroup(), russian);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find bar's and the zoom's keys with the Russian layout locked, as the
 // viewer locks it at start-up: on a real X server (Xvfb with the layouts
 // us,ru), key events in the second group, where the F key gives "а". The
@@ -10,11 +11,11 @@
 
 #include "app/zoom_control.h"
 #include "gui_test_main.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "russian_keymap.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
 #include "view/find_bar.h"
+#include "widgets/word_list_view.h"
 
 #if defined(GLOSSA_HAVE_X11) && QT_CONFIG(xcb)
 #define TEST_X11 1
@@ -43,14 +44,14 @@ void tst_ShortcutsX11::keysWorkInTheRussianGroup()
         QSKIP("needs an X server (run under xvfb-run with setxkbmap -layout us,ru)");
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries({u"ДОМ"_s, u"ДОРОГА"_s}));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     // No window manager on Xvfb: the window takes the input focus itself.
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QVERIFY(fixture.waitForArticle(u"ДОМ — статья 0"_s));
     GLOSSA_REQUIRE_RUSSIAN_GROUP(x11_keys::hasRussianLetters());
     QTRY_COMPARE(x11_keys::lockedGroup(), 1); // the viewer locked the Russian group
-    form->StringGrid1->setFocus();
+    form->wordList()->setFocus();
 
     x11_keys::press(form, XK_equal, ControlMask);
     QTRY_COMPARE(form->zoom()->factor(), 1.1);
@@ -69,7 +70,7 @@ void tst_ShortcutsX11::keysWorkInTheRussianGroup()
     QVERIFY(x11_keys::typeRussian(form, u"статья"_s));
     QTRY_COMPARE(bar->field()->text(), u"статья"_s);
     QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
-    form->StringGrid1->setFocus();
+    form->wordList()->setFocus();
     x11_keys::press(form, XK_F3, 0);
     QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
     bar->field()->setFocus();

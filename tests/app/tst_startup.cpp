@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up order, the dictionary-set checks, the layout and shut-down.
 
 #include <QAccessible>
@@ -9,16 +10,15 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/panel_splitter.h"
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "platform/errors.h"
-#include "platform/keyboard_layout.h"
+#include "platform_gui/keyboard_layout.h"
 #include "store/letter_index.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/panel_splitter.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 #ifdef Q_OS_UNIX
 #include <algorithm>
@@ -46,7 +46,7 @@ QByteArray letterIndexBytes(int size)
 
 const QStringList ThreeWords = {u"АБАЖУР"_s, u"БАЛКОН"_s, u"ВЕТЕР"_s};
 
-bool keyboardLayoutActivated(TForm1 *form)
+bool keyboardLayoutActivated(MainWindow *form)
 {
     const auto *layout = form->findChild<RussianKeyboardLayout *>();
     return layout && layout->activated();
@@ -114,13 +114,13 @@ void tst_Startup::missingSet_endsWithPlainMessage()
     for (const QString &file : files)
         fixture.writeFile(file, file.endsWith(u".dvc"_s) ? letterIndexBytes(472) : QByteArray("\xff\xfe\0\0", 4));
 
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
 
     QCOMPARE(fixture.plainMessages, QStringList{u"Базы словаря не найдены"_s});
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(form->terminationRequested());
-    QCOMPARE(programState().WindowedMode, windowed);
-    QVERIFY(!programState().StartupDone);
+    QCOMPARE(fixture.form()->viewedSet().windowedMode, windowed);
+    QVERIFY(!fixture.form()->startupDone());
     // Neither read nor written: the history folder is not even created.
     QVERIFY(!QFileInfo::exists(fixture.path(u"CFiles"_s)));
 }
@@ -134,8 +134,8 @@ void tst_Startup::shortLetterIndex_reportedBeforeMissingSet()
 
     QCOMPARE(fixture.errors, QStringList{u"Read beyond end of file."_s});
     QVERIFY(fixture.plainMessages.isEmpty());
-    QVERIFY(!programState().StartupDone);
-    QVERIFY(programState().WindowedMode);
+    QVERIFY(!fixture.form()->startupDone());
+    QVERIFY(fixture.form()->viewedSet().windowedMode);
 }
 
 void tst_Startup::letterIndexFile_setsMode_data()
@@ -163,29 +163,29 @@ void tst_Startup::letterIndexFile_setsMode()
 
     fixture.start();
 
-    QCOMPARE(programState().WindowedMode, windowed);
+    QCOMPARE(fixture.form()->viewedSet().windowedMode, windowed);
     QCOMPARE(fixture.errors, error.isEmpty() ? QStringList{} : QStringList{error});
-    QCOMPARE(programState().StartupDone, error.isEmpty());
+    QCOMPARE(fixture.form()->startupDone(), error.isEmpty());
 }
 
 void tst_Startup::fullMode_showsEntryZeroAfterRowsOneAndZero()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *shown = fixture.create();
-    QSignalSpy handled(shown, &TForm1::selectCellRan);
+    MainWindow *shown = fixture.create();
+    QSignalSpy handled(shown, &MainWindow::rowChoiceHandled);
     fixture.show();
 
     QCOMPARE(handled.size(), 2);
     QCOMPARE(handled.at(0).at(0).toInt(), 1);
     QCOMPARE(handled.at(1).at(0).toInt(), 0);
     QVERIFY(fixture.errors.isEmpty());
-    QVERIFY(programState().StartupDone);
+    QVERIFY(fixture.form()->startupDone());
     QCOMPARE(shown->windowTitle(), u"Толковый словарь русского языка под редакцией Глоссы"_s);
-    QCOMPARE(shown->StringGrid1->rowCount(), 3);
-    QCOMPARE(shown->StringGrid1->row(), 0);
-    QCOMPARE(shown->ComboBox1->text(), QString());
-    QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
+    QCOMPARE(shown->wordList()->rowCount(), 3);
+    QCOMPARE(shown->wordList()->row(), 0);
+    QCOMPARE(shown->queryBox()->text(), QString());
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"АБАЖУР"_s);
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
     // Steps 13 and 14 ran.
     QVERIFY(fixture.doubleClickArmsLookUp());
@@ -202,7 +202,7 @@ void tst_Startup::fullMode_singleEntry_gridIndexError()
     fixture.start();
 
     QCOMPARE(fixture.errors, QStringList{u"Grid index out of range."_s});
-    QVERIFY(!programState().StartupDone);
+    QVERIFY(!fixture.form()->startupDone());
     QVERIFY(!fixture.doubleClickArmsLookUp());
     QVERIFY(!keyboardLayoutActivated(fixture.form()));
 }
@@ -236,8 +236,8 @@ void tst_Startup::failingStep_endsSequence()
     } else if (step == 11) {
         fixture.writeFile(u"glossa/glossa.uvs"_s, QByteArray());
     }
-    TForm1 *form = fixture.create();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    MainWindow *form = fixture.create();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
     fixture.show();
 
     // The file errors name the file by its full path.
@@ -247,35 +247,35 @@ void tst_Startup::failingStep_endsSequence()
     QVERIFY(fixture.plainMessages.isEmpty());
     // The window is shown with what was done up to the failure.
     QVERIFY(form->isVisible());
-    const ProgramState &s = programState();
-    QCOMPARE(form->Emb->hasDocument(), step > 8); // step 9
-    QCOMPARE(s.Words->count(), step > 10 ? 3 : 0); // step 10
-    QVERIFY(!s.Articles.isOpen()); // step 11
+    const ViewedSet &set = form->viewedSet();
+    QCOMPARE(form->articleView()->hasDocument(), step > 8); // step 9
+    QCOMPARE(set.words->count(), step > 10 ? 3 : 0); // step 10
+    QVERIFY(!set.articles.isOpen()); // step 11
     QVERIFY(handled.isEmpty()); // step 12
-    QCOMPARE(form->StringGrid1->rowCount(), 1);
+    QCOMPARE(form->wordList()->rowCount(), 1);
     QVERIFY(!fixture.doubleClickArmsLookUp()); // step 13
     QVERIFY(!keyboardLayoutActivated(form)); // step 14
-    QVERIFY(!s.StartupDone); // step 15
+    QVERIFY(!form->startupDone()); // step 15
 }
 
 void tst_Startup::timers_runFromCreationAtTheirIntervals()
 {
     MainWindowFixture fixture;
-    TForm1 *form = fixture.create();
+    MainWindow *form = fixture.create();
 
-    QVERIFY(form->TimerHookMouse->isActive());
-    QCOMPARE(form->TimerHookMouse->interval(), 100);
-    QVERIFY(!form->TimerHookMouse->isSingleShot());
-    QVERIFY(form->TimerFocusWB->isActive());
-    QCOMPARE(form->TimerFocusWB->interval(), 300);
-    QVERIFY(!form->TimerFocusWB->isSingleShot());
+    QVERIFY(form->pointerWatch()->isActive());
+    QCOMPARE(form->pointerWatch()->interval(), 100);
+    QVERIFY(!form->pointerWatch()->isSingleShot());
+    QVERIFY(form->viewFocusRetry()->isActive());
+    QCOMPARE(form->viewFocusRetry()->interval(), 300);
+    QVERIFY(!form->viewFocusRetry()->isSingleShot());
 }
 
 void tst_Startup::accessible_windowNamedByCaption()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
 
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(form);
     QVERIFY(accessible);
@@ -287,35 +287,35 @@ void tst_Startup::layout_matchesDesign()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
 
     QCOMPARE(form->size(), QSize(772, 496));
     QVERIFY(!form->windowIcon().pixmap(48, 48).isNull());
-    QCOMPARE(form->BasePanel->geometry(), QRect(8, 16, 761, 473));
-    QCOMPARE(form->LeftPanel->geometry(), QRect(0, 0, 233, 473));
-    QCOMPARE(form->RightPanel->geometry(), QRect(236, 0, 525, 473));
-    QCOMPARE(form->ComboBox1->geometry(), QRect(0, 0, 201, 23));
-    QCOMPARE(form->SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
-    QCOMPARE(form->StringGrid1->geometry(), QRect(0, 32, 233, 441));
+    QCOMPARE(form->contentPanel()->geometry(), QRect(8, 16, 761, 473));
+    QCOMPARE(form->lookupPanel()->geometry(), QRect(0, 0, 233, 473));
+    QCOMPARE(form->articlePanel()->geometry(), QRect(236, 0, 525, 473));
+    QCOMPARE(form->queryBox()->geometry(), QRect(0, 0, 201, 23));
+    QCOMPARE(form->aboutButton()->geometry(), QRect(208, 0, 23, 22));
+    QCOMPARE(form->wordList()->geometry(), QRect(0, 32, 233, 441));
     // The view inside its sunken 2-pixel edge, inside the panel's bevel.
-    QCOMPARE(form->EmbEdge->geometry(), QRect(1, 1, 523, 471));
-    QCOMPARE(form->EmbEdge->frameStyle(), int(QFrame::WinPanel | QFrame::Sunken));
-    QCOMPARE(form->EmbEdge->frameWidth(), 2);
-    QCOMPARE(form->Emb->mapTo(form->RightPanel, QPoint(0, 0)), QPoint(3, 3));
-    QCOMPARE(form->Emb->size(), QSize(519, 467));
-    QCOMPARE(form->SpeedButtonHelp->text(), u"?"_s);
-    QCOMPARE(form->SpeedButtonHelp->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(form->ComboBox1->font().family(), u"Arial"_s);
-    QCOMPARE(form->ComboBox1->font().pixelSize(), 12);
-    QCOMPARE(form->ComboBox1->maxVisibleItems(), 25);
-    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->ComboBox1));
-    QVERIFY(!(form->Emb->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(form->articleFrame()->geometry(), QRect(1, 1, 523, 471));
+    QCOMPARE(form->articleFrame()->frameStyle(), int(QFrame::WinPanel | QFrame::Sunken));
+    QCOMPARE(form->articleFrame()->frameWidth(), 2);
+    QCOMPARE(form->articleView()->mapTo(form->articlePanel(), QPoint(0, 0)), QPoint(3, 3));
+    QCOMPARE(form->articleView()->size(), QSize(519, 467));
+    QCOMPARE(form->aboutButton()->text(), u"?"_s);
+    QCOMPARE(form->aboutButton()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(form->queryBox()->font().family(), u"Arial"_s);
+    QCOMPARE(form->queryBox()->font().pixelSize(), 12);
+    QCOMPARE(form->queryBox()->maxVisibleItems(), 25);
+    QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->queryBox()));
+    QVERIFY(!(form->articleView()->focusPolicy() & Qt::TabFocus));
 
     // Growing the window widens the right side and the list's height.
     form->resize(900, 600);
-    QCOMPARE(form->BasePanel->geometry(), QRect(8, 16, 889, 577));
-    QCOMPARE(form->LeftPanel->width(), 233);
-    QCOMPARE(form->StringGrid1->height(), 577 - 32);
+    QCOMPARE(form->contentPanel()->geometry(), QRect(8, 16, 889, 577));
+    QCOMPARE(form->lookupPanel()->width(), 233);
+    QCOMPARE(form->wordList()->height(), 577 - 32);
 
     // The outer size never goes below 400 x 300.
     QTRY_VERIFY(form->minimumSize().width() > 0);
@@ -327,20 +327,20 @@ void tst_Startup::splitter_keepsBothSidesWide()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
-    const int baseWidth = form->BasePanel->width();
+    MainWindow *form = fixture.start();
+    const int baseWidth = form->contentPanel()->width();
 
-    form->Splitter1->dragTo(40);
-    QCOMPARE(form->LeftPanel->width(), 150);
-    form->Splitter1->dragTo(baseWidth);
-    QCOMPARE(form->LeftPanel->width(), baseWidth - 153);
-    QCOMPARE(form->RightPanel->width(), 150);
-    form->Splitter1->dragTo(300);
-    QCOMPARE(form->LeftPanel->width(), 300);
+    form->splitter()->dragTo(40);
+    QCOMPARE(form->lookupPanel()->width(), 150);
+    form->splitter()->dragTo(baseWidth);
+    QCOMPARE(form->lookupPanel()->width(), baseWidth - 153);
+    QCOMPARE(form->articlePanel()->width(), 150);
+    form->splitter()->dragTo(300);
+    QCOMPARE(form->lookupPanel()->width(), 300);
     // Resizing the window keeps the left panel's width.
     form->resize(form->width() + 50, form->height());
-    QCOMPARE(form->LeftPanel->width(), 300);
-    QCOMPARE(form->Splitter1->handle(1)->cursor().shape(), Qt::SizeHorCursor);
+    QCOMPARE(form->lookupPanel()->width(), 300);
+    QCOMPARE(form->splitter()->handle(1)->cursor().shape(), Qt::SizeHorCursor);
 }
 
 void tst_Startup::close_writesHistoryAndFreesIndex()
@@ -348,17 +348,17 @@ void tst_Startup::close_writesHistoryAndFreesIndex()
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
     fixture.writeFile(u"CFiles/history.trv"_s, QByteArray("\xe4\xee\xec\r\n")); // "дом" in Windows-1251
-    TForm1 *form = fixture.start();
-    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"дом"_s});
-    form->ComboBox1->insertListItem(0, u"ВЕТЕР"_s);
+    MainWindow *form = fixture.start();
+    QCOMPARE(form->queryBox()->listItems(), QStringList{u"дом"_s});
+    form->queryBox()->insertListItem(0, u"ВЕТЕР"_s);
 
     QVERIFY(fixture.close());
 
     QFile file(fixture.path(u"CFiles/history.trv"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\xe2\xe5\xf2\xe5\xf0\r\n\xe4\xee\xec\r\n"));
-    QVERIFY(!programState().Words);
-    QVERIFY(!programState().Articles.isOpen());
+    QVERIFY(!fixture.form()->viewedSet().words);
+    QVERIFY(!fixture.form()->viewedSet().articles.isOpen());
 }
 
 // A close asked from outside (the program is sent SIGTERM) while the start-up
@@ -368,23 +368,23 @@ void tst_Startup::closeAsUser_duringStartup_closesAfterIt()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.create();
+    MainWindow *form = fixture.create();
     bool stillStarting = false;
-    connect(form, &TForm1::selectCellRan, form, [&] {
+    connect(form, &MainWindow::rowChoiceHandled, form, [&] {
         if (stillStarting)
             return;
-        stillStarting = !programState().StartupDone;
+        stillStarting = !fixture.form()->startupDone();
         form->closeAsUser();
         QVERIFY(form->isVisible());
     });
     form->show(); // runs the start-up sequence; no event runs after it yet
     QVERIFY(stillStarting);
-    QVERIFY(programState().StartupDone);
+    QVERIFY(fixture.form()->startupDone());
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(QFile::remove(fixture.path(u"CFiles/history.trv"_s)));
     QTRY_VERIFY(!form->isVisible());
     QVERIFY(QFileInfo(fixture.path(u"CFiles/history.trv"_s)).isFile());
-    QVERIFY(!programState().Words);
+    QVERIFY(!fixture.form()->viewedSet().words);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_Startup)

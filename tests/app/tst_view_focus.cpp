@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pointer and focus around the real view: the right-button filter before
 // and after the double-click filter exists, and the focus timer.
 
@@ -14,11 +15,11 @@
 #include <QWindow>
 
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
-#include "view/WbPopup.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "view/right_button_filter.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,20 +49,20 @@ void closePopups()
         popup->close();
 }
 
-QPoint targetPoint(TForm1 *form, const QString &target)
+QPoint targetPoint(MainWindow *form, const QString &target)
 {
     if (target == u"view"_s)
-        return form->Emb->mapToGlobal(form->Emb->rect().center());
+        return form->articleView()->mapToGlobal(form->articleView()->rect().center());
     if (target == u"query box"_s)
-        return form->ComboBox1->lineEdit()->mapToGlobal(form->ComboBox1->lineEdit()->rect().center());
-    const QRect row = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
-    return form->StringGrid1->viewport()->mapToGlobal(QPoint(20, row.center().y()));
+        return form->queryBox()->lineEdit()->mapToGlobal(form->queryBox()->lineEdit()->rect().center());
+    const QRect row = form->wordList()->visualRect(form->wordList()->model()->index(0, 0));
+    return form->wordList()->viewport()->mapToGlobal(QPoint(20, row.center().y()));
 }
 
-bool viewHasFocus(TForm1 *form)
+bool viewHasFocus(MainWindow *form)
 {
     QWidget *focus = form->focusWidget();
-    return focus && (focus == form->Emb || form->Emb->isAncestorOf(focus));
+    return focus && (focus == form->articleView() || form->articleView()->isAncestorOf(focus));
 }
 
 } // namespace
@@ -115,19 +116,19 @@ void tst_ViewFocus::rightPress_withheldOverViewUntilStartupEnds()
     // A full-mode set of one entry fails at the list's first fill, before
     // the double-click filter is installed.
     fixture.writeSet(MainWindowFixture::entries(startupFails ? QStringList{u"АБАЖУР"_s} : ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QCOMPARE(fixture.errors, startupFails ? QStringList{u"Grid index out of range."_s} : QStringList{});
-    QVERIFY(form->Emb->hasDocument());
+    QVERIFY(form->articleView()->hasDocument());
     if (!startupFails)
         QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
 
     const QPoint point = targetPoint(form, target);
     QWidget *receiver = QApplication::widgetAt(point);
     QVERIFY(receiver);
-    QCOMPARE(form->Emb == receiver || form->Emb->isAncestorOf(receiver), target == u"view"_s);
+    QCOMPARE(form->articleView() == receiver || form->articleView()->isAncestorOf(receiver), target == u"view"_s);
     RightPressCounter counter;
     receiver->installEventFilter(&counter);
-    QSignalSpy menuRequests(form->Emb, &QWidget::customContextMenuRequested);
+    QSignalSpy menuRequests(form->articleView(), &QWidget::customContextMenuRequested);
 
     QCursor::setPos(point);
     const QPoint local = form->mapFromGlobal(point);
@@ -137,15 +138,15 @@ void tst_ViewFocus::rightPress_withheldOverViewUntilStartupEnds()
     QCOMPARE(counter.presses, reaches ? 1 : 0);
     if (target == u"view"_s) {
         if (reaches) {
-            QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu1->isVisible(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(form->contextMenu()->isVisible(), 3000);
             QCOMPARE(menuRequests.size(), 1);
         } else {
             QTest::qWait(500); // no menu may be asked for within this time
             QCOMPARE(menuRequests.size(), 0);
-            QVERIFY(!form->PopupMenu1->isVisible());
+            QVERIFY(!form->contextMenu()->isVisible());
         }
     } else {
-        QVERIFY(!form->PopupMenu1->isVisible());
+        QVERIFY(!form->contextMenu()->isVisible());
     }
     closePopups();
     QCOMPARE(fixture.errors.size(), startupFails ? 1 : 0);
@@ -177,15 +178,15 @@ void tst_ViewFocus::focusTimer_movesFocusIntoView()
     QFETCH(bool, moves);
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
 
     if (active == u"query box"_s)
-        form->ComboBox1->setFocus();
+        form->queryBox()->setFocus();
     else
-        form->StringGrid1->setFocus();
+        form->wordList()->setFocus();
     QWidget *before = form->focusWidget();
     QVERIFY(before);
     QVERIFY(!viewHasFocus(form));
@@ -203,16 +204,16 @@ void tst_ViewFocus::focusTimer_movesFocusIntoView()
 
     if (moves) {
         QTRY_VERIFY_WITH_TIMEOUT(viewHasFocus(form), 2000);
-        QVERIFY(form->Emb->hasFocus());
+        QVERIFY(form->articleView()->hasFocus());
         QCOMPARE(QApplication::focusWidget(), form->focusWidget());
         // While the pointer stays, later ticks change nothing.
         QWidget *inView = form->focusWidget();
-        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
+        QSignalSpy ticks(form->viewFocusRetry(), &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), inView);
     } else {
-        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
-        form->TimerFocusWBTimer();
+        QSignalSpy ticks(form->viewFocusRetry(), &QTimer::timeout);
+        form->retryViewFocus();
         QTRY_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), before);
         QVERIFY(!viewHasFocus(form));
@@ -224,11 +225,11 @@ void tst_ViewFocus::focusTimer_aboutBoxInFront_movesNothing()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(ThreeWords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->ComboBox1->setFocus();
+    form->queryBox()->setFocus();
     QWidget *before = form->focusWidget();
     const QPoint inView = form->viewScreenRect().center();
 
@@ -240,13 +241,13 @@ void tst_ViewFocus::focusTimer_aboutBoxInFront_movesNothing()
             return;
         const auto closeBox = qScopeGuard([box] { box->close(); });
         QCursor::setPos(inView);
-        QSignalSpy ticks(form->TimerFocusWB, &QTimer::timeout);
-        form->TimerFocusWBTimer();
+        QSignalSpy ticks(form->viewFocusRetry(), &QTimer::timeout);
+        form->retryViewFocus();
         QTRY_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), before);
         checked = true;
     });
-    form->SpeedButtonHelp->click();
+    form->aboutButton()->click();
 
     QVERIFY(checked);
     QVERIFY(fixture.errors.isEmpty());

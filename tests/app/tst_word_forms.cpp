@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word forms in the main window: the user's choice (off by default, on by
 // the command line or the settings file), and a search that finds no
 // headword moving the list to the headword of the query's dictionary form.
@@ -11,15 +12,16 @@
 #include <QTest>
 #include <QWebEnginePage>
 
-#include "app/program_state.h"
+#include "app/lookup_choices.h"
 #include "app/viewer_options.h"
-#include "app/word_forms_choice.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "lookup/word_form_analyser.h"
 #include "main_window_fixture.h"
-#include "view/embedded_wb.h"
+#include "query_box_driver.h"
+#include "view/article_view.h"
+#include "viewer_options_helpers.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,42 +34,15 @@ QString articleOf(const QString &headword)
     return headword + u" — статья "_s + QString::number(Words.indexOf(headword));
 }
 
-// The command line after the program's name, parsed as the program does.
-ViewerOptions optionsOf(const QStringList &arguments)
-{
-    QString output;
-    QTextStream out(&output);
-    return parseViewerOptions(arguments, out, out);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Puts all but the last character into the box, then types the last one, as
-// the user does; the box's change runs the search.
-void typeQuery(TForm1 *form, const QString &text)
-{
-    form->ComboBox1->setText(text.chopped(1));
-    form->ComboBox1->putCaretAtEnd();
-    form->ComboBox1->setFocus();
-    const QChar last = text.back();
-    QTest::sendKeyEvent(QTest::Click, form->ComboBox1->lineEdit(), Qt::Key(last.toUpper().unicode()), QString(last),
-                        Qt::NoModifier);
-}
-
 // Starts the window on the Words set (its first article on show), then makes
 // the choice of word forms as the program does at start-up from `arguments`.
-TForm1 *startWithChoice(MainWindowFixture &fixture, const QStringList &arguments, bool windowed = false)
+MainWindow *startWithChoice(MainWindowFixture &fixture, const QStringList &arguments, bool windowed = false)
 {
     fixture.writeSet(MainWindowFixture::entries(Words), windowed);
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     if (!fixture.waitForArticle(articleOf(u"АБАЖУР"_s)))
         return nullptr;
-    applyWordFormsChoice(optionsOf(arguments));
+    form->lookupChoices() = LookupChoices::chosenBy(parsedOptions(arguments));
     return form;
 }
 
@@ -111,7 +86,7 @@ void tst_WordForms::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitStatus);
     QFETCH(bool, wordForms);
-    const ViewerOptions options = optionsOf(arguments);
+    const ViewerOptions options = parsedOptions(arguments);
     QCOMPARE(options.exitStatus.value_or(-1), exitStatus);
     QCOMPARE(options.wordForms, wordForms);
 }
@@ -145,8 +120,8 @@ void tst_WordForms::wordFormsChosen()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"CFiles/glossa.ini"_s);
     if (!settings.isEmpty())
-        QVERIFY(writeFile(path, settings));
-    QCOMPARE(::wordFormsChosen(optionsOf(arguments), path), chosen);
+        QVERIFY(writeFileAt(path, settings));
+    QCOMPARE(::wordFormsChosen(parsedOptions(arguments), path), chosen);
 }
 
 void tst_WordForms::settingsFile_readingLeavesItAlone()
@@ -158,7 +133,7 @@ void tst_WordForms::settingsFile_readingLeavesItAlone()
 
     const QByteArray text("; the user's own notes\n[Lookup]\nWordForms = 1\n");
     const QString present = dir.filePath(u"glossa.ini"_s);
-    QVERIFY(writeFile(present, text));
+    QVERIFY(writeFileAt(present, text));
     QVERIFY(::wordFormsChosen(ViewerOptions(), present));
     QFile file(present);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -172,18 +147,18 @@ void tst_WordForms::settingsFile_readingLeavesItAlone()
 void tst_WordForms::offByDefault_inflectedFormMovesNothing()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {});
+    MainWindow *form = startWithChoice(fixture, {});
     QVERIFY(form);
-    QVERIFY(!programState().WordForms);
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    QVERIFY(!fixture.form()->lookupChoices().wordForms());
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     typeQuery(form, u"столами"_s);
-    form->ComboBox1->setText(u"доро\u0301га"_s);
-    form->ComboBox1Change();
+    form->queryBox()->setText(u"доро\u0301га"_s);
+    form->onQueryEdited();
 
     QVERIFY(handled.isEmpty());
-    QCOMPARE(form->StringGrid1->row(), 0);
-    QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
+    QCOMPARE(form->wordList()->row(), 0);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"АБАЖУР"_s);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -198,93 +173,93 @@ void tst_WordForms::onBySettingsFile_typedFormSelectsItsHeadword()
 {
     QFETCH(bool, windowed);
     MainWindowFixture fixture;
-    QVERIFY(writeFile(fixture.path(WordFormsSettingsPath), "[Lookup]\nWordForms=1\n"));
-    TForm1 *form = startWithChoice(fixture, {}, windowed);
+    QVERIFY(writeFileAt(fixture.path(LookupSettingsPath), "[Lookup]\nWordForms=1\n"));
+    MainWindow *form = startWithChoice(fixture, {}, windowed);
     QVERIFY(form);
-    QVERIFY(programState().WordForms);
+    QVERIFY(fixture.form()->lookupChoices().wordForms());
 
     typeQuery(form, u"столами"_s);
 
-    QCOMPARE(programState().CurrentHeadword, u"СТОЛ"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СТОЛ"_s);
     QVERIFY(fixture.waitForArticle(articleOf(u"СТОЛ"_s)));
-    QCOMPARE(form->StringGrid1->row(), Words.indexOf(u"СТОЛ"_s));
+    QCOMPARE(form->wordList()->row(), Words.indexOf(u"СТОЛ"_s));
     // The box keeps the text as typed, and the flag is on again.
-    QCOMPARE(form->ComboBox1->text(), u"столами"_s);
-    QVERIFY(programState().ClearQueryOnSelect);
-    QCOMPARE(programState().WindowTarget, windowed ? Words.indexOf(u"СТОЛ"_s) : 0);
+    QCOMPARE(form->queryBox()->text(), u"столами"_s);
+    QVERIFY(fixture.form()->wordListController().clearQueryOnSelect());
+    QCOMPARE(fixture.form()->wordListController().windowTarget(), windowed ? Words.indexOf(u"СТОЛ"_s) : 0);
 
     // A word none of whose forms is a headword moves nothing.
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
     typeQuery(form, u"кошками"_s);
     QVERIFY(handled.isEmpty());
-    QCOMPARE(programState().CurrentHeadword, u"СТОЛ"_s);
-    QCOMPARE(form->ComboBox1->text(), u"кошками"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СТОЛ"_s);
+    QCOMPARE(form->queryBox()->text(), u"кошками"_s);
     QVERIFY(fixture.errors.isEmpty());
 }
 
 void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {u"--word-forms"_s});
+    MainWindow *form = startWithChoice(fixture, {u"--word-forms"_s});
     QVERIFY(form);
-    QVERIFY(programState().WordForms);
+    QVERIFY(fixture.form()->lookupChoices().wordForms());
 
     // A stressed word copied from a text: the marks are dropped before the search.
-    form->ComboBox1->setText(u"доро\u0301га"_s);
-    form->ComboBox1Change();
-    QCOMPARE(programState().CurrentHeadword, u"ДОРОГА"_s);
+    form->queryBox()->setText(u"доро\u0301га"_s);
+    form->onQueryEdited();
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОРОГА"_s);
     QVERIFY(fixture.waitForArticle(articleOf(u"ДОРОГА"_s)));
 
     // The look-up from the article runs the same search.
-    form->Emb->showHtml(u"<p>домами</p>"_s);
+    form->articleView()->showHtml(u"<p>домами</p>"_s);
     QVERIFY(fixture.waitForArticle(u"домами"_s));
     bool selected = false;
-    form->Emb->page()->runJavaScript(u"window.getSelection().selectAllChildren(document.body)"_s,
-                                     [&selected](const QVariant &) { selected = true; });
+    form->articleView()->page()->runJavaScript(u"window.getSelection().selectAllChildren(document.body)"_s,
+                                               [&selected](const QVariant &) { selected = true; });
     QTRY_VERIFY(selected);
-    QTRY_COMPARE(form->Emb->selectedText().trimmed(), u"домами"_s);
-    form->TimerHookMouseTimer();
-    QCOMPARE(programState().CurrentHeadword, u"ДОМ"_s);
-    QCOMPARE(form->ComboBox1->text(), u"домами"_s);
-    QCOMPARE(form->ComboBox1->listItems().value(0), u"дорога"_s);
+    QTRY_COMPARE(form->articleView()->selectedText().trimmed(), u"домами"_s);
+    form->watchPointer();
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОМ"_s);
+    QCOMPARE(form->queryBox()->text(), u"домами"_s);
+    QCOMPARE(form->queryBox()->listItems().value(0), u"дорога"_s);
     QVERIFY(fixture.errors.isEmpty());
 }
 
 void tst_WordForms::prefixMatch_isNeverMovedByTheAnalyser()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {u"--word-forms"_s});
+    MainWindow *form = startWithChoice(fixture, {u"--word-forms"_s});
     QVERIFY(form);
 
     // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it.
     typeQuery(form, u"дома"_s);
 
-    QCOMPARE(programState().CurrentHeadword, u"ДОМАШНИЙ"_s);
-    QCOMPARE(form->StringGrid1->row(), Words.indexOf(u"ДОМАШНИЙ"_s));
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОМАШНИЙ"_s);
+    QCOMPARE(form->wordList()->row(), Words.indexOf(u"ДОМАШНИЙ"_s));
 }
 
 void tst_WordForms::missingDictionary_nothingMoves()
 {
     MainWindowFixture fixture;
-    TForm1 *form = startWithChoice(fixture, {});
+    MainWindow *form = startWithChoice(fixture, {});
     QVERIFY(form);
     WordFormSources sources;
     sources.dataFolders = {fixture.path(u"no-dictionaries"_s)};
     QStringList lines;
-    programState().WordForms = std::make_unique<WordFormAnalyser>(
-        sources, [&lines](const QString &line) { lines.append(line); });
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    fixture.form()->lookupChoices().setWordForms(std::make_unique<WordFormAnalyser>(
+        sources, [&lines](const QString &line) { lines.append(line)); });
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     typeQuery(form, u"столами"_s);
     typeQuery(form, u"домами"_s);
 
     QVERIFY(handled.isEmpty());
-    QCOMPARE(programState().CurrentHeadword, u"АБАЖУР"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"АБАЖУР"_s);
     QCOMPARE(lines.size(), 1);
     QVERIFY(fixture.errors.isEmpty());
     // The plain search goes on as before.
     typeQuery(form, u"сто"_s);
-    QCOMPARE(programState().CurrentHeadword, u"СТОЛ"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СТОЛ"_s);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_WordForms)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word list in the main window: filling, windows, centring, the select
 // handler's query-box rule and its error path.
 
@@ -6,14 +7,13 @@
 #include <QTest>
 #include <QWebEnginePage>
 
-#include "app/program_state.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
+#include "page/article_page.h"
 #include "page_blocker.h"
-#include "view/article_page.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +27,7 @@ QList<int> rowsOf(const QSignalSpy &spy)
     return rows;
 }
 
-QString gridText(TStringGrid *grid, int row)
+QString gridText(WordListView *grid, int row)
 {
     return grid->model()->index(row, 0).data().toString();
 }
@@ -60,16 +60,16 @@ void tst_WordList::windowedStartup_firstWindowAndOneHandlerRun()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)), true);
-    TForm1 *form = fixture.create();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    MainWindow *form = fixture.create();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
     fixture.show();
 
     QVERIFY(fixture.errors.isEmpty());
     QCOMPARE(rowsOf(handled), QList<int>{0});
-    QCOMPARE(form->StringGrid1->rowCount(), 400);
-    QCOMPARE(form->StringGrid1->row(), 0);
-    QCOMPARE(programState().WindowBefore, 0);
-    QCOMPARE(gridText(form->StringGrid1, 399), u"СЛОВО00399"_s);
+    QCOMPARE(form->wordList()->rowCount(), 400);
+    QCOMPARE(form->wordList()->row(), 0);
+    QCOMPARE(fixture.form()->wordListController().windowBefore(), 0);
+    QCOMPARE(gridText(form->wordList(), 399), u"СЛОВО00399"_s);
     QVERIFY(fixture.waitForArticle(u"СЛОВО00000 — статья 0"_s));
 }
 
@@ -107,22 +107,22 @@ void tst_WordList::showWordWindow_bounds()
     QFETCH(int, bottomRow);
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(count)), true);
-    TForm1 *form = fixture.start();
-    TStringGrid *grid = form->StringGrid1;
+    MainWindow *form = fixture.start();
+    WordListView *grid = form->wordList();
     QCOMPARE(grid->height(), 441);
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
-    form->ShowWordWindow(target);
+    form->showRowsAround(target);
 
     QVERIFY(fixture.errors.isEmpty());
-    QCOMPARE(programState().WindowTarget, target);
-    QCOMPARE(programState().WindowBefore, before);
+    QCOMPARE(fixture.form()->wordListController().windowTarget(), target);
+    QCOMPARE(fixture.form()->wordListController().windowBefore(), before);
     QCOMPARE(grid->rowCount(), rows);
     QCOMPARE(grid->row(), before);
     QCOMPARE(rowsOf(handled), QList<int>{before});
     QCOMPARE(gridText(grid, 0), u"СЛОВО%1"_s.arg(firstEntry, 5, 10, QLatin1Char('0')));
     QCOMPARE(gridText(grid, rows - 1), u"СЛОВО%1"_s.arg(firstEntry + rows - 1, 5, 10, QLatin1Char('0')));
-    QCOMPARE(programState().CurrentHeadword, u"СЛОВО%1"_s.arg(target, 5, 10, QLatin1Char('0')));
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СЛОВО%1"_s.arg(target, 5, 10, QLatin1Char('0')));
     QVERIFY(grid->selectHandlerAttached());
     QCOMPARE(grid->topRow(), topRow);
     QCOMPARE(qMin(grid->topRow() + grid->fullyVisibleRowCount(), grid->rowCount()) - 1, bottomRow);
@@ -132,35 +132,35 @@ void tst_WordList::showWordWindow_singleEntry()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries({u"ДОМ"_s}), true);
-    TForm1 *form = fixture.create();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    MainWindow *form = fixture.create();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
     fixture.show();
 
     QVERIFY(fixture.errors.isEmpty());
     QCOMPARE(rowsOf(handled), QList<int>{0});
-    QCOMPARE(form->StringGrid1->rowCount(), 1);
-    QCOMPARE(form->StringGrid1->row(), 0);
-    QVERIFY(programState().StartupDone);
+    QCOMPARE(form->wordList()->rowCount(), 1);
+    QCOMPARE(form->wordList()->row(), 0);
+    QVERIFY(fixture.form()->startupDone());
 }
 
 void tst_WordList::userNavigation_stopsAtWindowEdges()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)), true);
-    TForm1 *form = fixture.start();
-    form->ShowWordWindow(1000);
-    TStringGrid *grid = form->StringGrid1;
+    MainWindow *form = fixture.start();
+    form->showRowsAround(1000);
+    WordListView *grid = form->wordList();
     grid->setFocus();
 
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid->row(), 799);
-    QCOMPARE(programState().CurrentHeadword, u"СЛОВО01399"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СЛОВО01399"_s);
     QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(grid->row(), 799);
 
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(grid->row(), 0);
-    QCOMPARE(programState().CurrentHeadword, u"СЛОВО00600"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"СЛОВО00600"_s);
     QTest::keyClick(grid, Qt::Key_Up);
     QCOMPARE(grid->row(), 0);
     QVERIFY(fixture.errors.isEmpty());
@@ -170,22 +170,22 @@ void tst_WordList::centreOnRow_centresNewTarget()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)));
-    TForm1 *form = fixture.start();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
-    TStringGrid *grid = form->StringGrid1;
+    MainWindow *form = fixture.start();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
+    WordListView *grid = form->wordList();
     const int half = (grid->height() / grid->defaultRowHeight()) / 2;
 
-    form->CentreOnRow(1000); // below the view: ends with `half` rows under it
+    form->centreOnRow(1000); // below the view: ends with `half` rows under it
     QCOMPARE(rowsOf(handled), QList<int>{1000});
     QCOMPARE(grid->row(), 1000);
     QCOMPARE(grid->topRow() + grid->fullyVisibleRowCount() - 1, 1000 + half);
 
-    form->CentreOnRow(500); // above the view: ends with `half` rows over it
+    form->centreOnRow(500); // above the view: ends with `half` rows over it
     QCOMPARE(grid->topRow(), 500 - half);
 
-    form->CentreOnRow(WindowedCount - 1); // the last row: nothing below it
+    form->centreOnRow(WindowedCount - 1); // the last row: nothing below it
     QCOMPARE(grid->topRow() + grid->fullyVisibleRowCount() - 1, WindowedCount - 1);
-    form->CentreOnRow(2); // near the top: as many as there are above it
+    form->centreOnRow(2); // near the top: as many as there are above it
     QCOMPARE(grid->topRow(), 0);
     QCOMPARE(rowsOf(handled), (QList<int>{1000, 500, WindowedCount - 1, 2}));
     QVERIFY(grid->selectHandlerAttached());
@@ -195,14 +195,14 @@ void tst_WordList::centreOnRow_currentTarget_scrollsWithoutHandler()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)));
-    TForm1 *form = fixture.start();
-    TStringGrid *grid = form->StringGrid1;
-    form->CentreOnRow(1000);
+    MainWindow *form = fixture.start();
+    WordListView *grid = form->wordList();
+    form->centreOnRow(1000);
     grid->scrollToTop();
     QCOMPARE(grid->topRow(), 0);
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
-    form->CentreOnRow(1000);
+    form->centreOnRow(1000);
 
     QVERIFY(handled.isEmpty());
     QCOMPARE(grid->row(), 1000);
@@ -230,26 +230,26 @@ void tst_WordList::selectHandler_queryBoxRule()
     QFETCH(QString, expected);
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries({u"АБАЖУР"_s, u"ДОМ"_s, u"ДОМА"_s, u"дом"_s}));
-    TForm1 *form = fixture.start();
-    form->ComboBox1->setText(boxText);
+    MainWindow *form = fixture.start();
+    form->queryBox()->setText(boxText);
 
-    form->StringGrid1->setRow(row);
+    form->wordList()->setRow(row);
 
-    QCOMPARE(form->ComboBox1->text(), expected);
+    QCOMPARE(form->queryBox()->text(), expected);
 }
 
 void tst_WordList::selectHandler_caretAtEndAfterRowChange()
 {
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries({u"АБАЖУР"_s, u"ДОМ"_s, u"ДОМА"_s}));
-    TForm1 *form = fixture.start();
-    QLineEdit *edit = form->ComboBox1->lineEdit();
-    form->ComboBox1->setText(u"дом"_s);
+    MainWindow *form = fixture.start();
+    QLineEdit *edit = form->queryBox()->lineEdit();
+    form->queryBox()->setText(u"дом"_s);
     edit->setSelection(0, 2);
 
-    form->StringGrid1->setRow(1);
+    form->wordList()->setRow(1);
 
-    QCOMPARE(form->ComboBox1->text(), u"дом"_s);
+    QCOMPARE(form->queryBox()->text(), u"дом"_s);
     QCOMPARE(edit->cursorPosition(), 3);
     QVERIFY(!edit->hasSelectedText());
 }
@@ -258,20 +258,20 @@ void tst_WordList::failingArticleRead_keepsRow()
 {
     MainWindowFixture fixture;
     fixture.writeSetWithBadThirdOffset();
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.errors.isEmpty());
-    form->StringGrid1->setFocus();
-    QTest::keyClick(form->StringGrid1, Qt::Key_Down);
-    QCOMPARE(form->StringGrid1->row(), 1);
+    form->wordList()->setFocus();
+    QTest::keyClick(form->wordList(), Qt::Key_Down);
+    QCOMPARE(form->wordList()->row(), 1);
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
 
-    QTest::keyClick(form->StringGrid1, Qt::Key_Down);
+    QTest::keyClick(form->wordList(), Qt::Key_Down);
 
     QCOMPARE(fixture.errors, QStringList{u"''abc'' is not a valid integer value."_s});
-    QCOMPARE(form->StringGrid1->row(), 1);
+    QCOMPARE(form->wordList()->row(), 1);
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
     // The headword on show stays the one whose article is shown.
-    QCOMPARE(programState().CurrentHeadword, u"БАЛКОН"_s);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"БАЛКОН"_s);
 }
 
 void tst_WordList::rowChangeByPointer_pageIsComposedPage()
@@ -280,10 +280,10 @@ void tst_WordList::rowChangeByPointer_pageIsComposedPage()
     // Headwords of different lengths: a stale length bolds the wrong text.
     const QStringList headwords = {u"АБАЖУРЧИК"_s, u"ДОМ"_s, u"ЯМА"_s};
     fixture.writeSet(MainWindowFixture::entries(headwords));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"АБАЖУРЧИК — статья 0"_s));
-    QSignalSpy shown(form->Emb, &TEmbeddedWB::pageShown);
-    TStringGrid *grid = form->StringGrid1;
+    QSignalSpy shown(form->articleView(), &ArticleView::pageShown);
+    WordListView *grid = form->wordList();
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
 
@@ -291,8 +291,9 @@ void tst_WordList::rowChangeByPointer_pageIsComposedPage()
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
     QVERIFY(shown.last().first().toBool());
     const QString expected = makePageHeader() + u"<div align=\"justify\"><B>ДОМ</B> — статья 1</div></body> </html>"_s;
-    QCOMPARE(form->Emb->currentPage(), expected);
-    QCOMPARE(form->Emb->currentPage(), composePage(u"ДОМ — статья 1"_s, u"ДОМ"_s, makePageHeader(), makePageFooter()));
+    QCOMPARE(form->articleView()->currentPage(), expected);
+    QCOMPARE(form->articleView()->currentPage(),
+             composePage(u"ДОМ — статья 1"_s, u"ДОМ"_s, makePageHeader(), makePageFooter()));
 }
 
 void tst_WordList::failedPage_shownByErrorReport()
@@ -303,28 +304,28 @@ void tst_WordList::failedPage_shownByErrorReport()
     // from the view's scheme, so blocking the load fails it.
     entries[1].article += u"<script></script>"_s;
     fixture.writeSet(entries);
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
-    QSignalSpy shown(form->Emb, &TEmbeddedWB::pageShown);
+    QSignalSpy shown(form->articleView(), &ArticleView::pageShown);
     PageBlocker blocker;
-    form->Emb->page()->setUrlRequestInterceptor(&blocker);
+    form->articleView()->page()->setUrlRequestInterceptor(&blocker);
 
-    form->StringGrid1->setRow(1);
+    form->wordList()->setRow(1);
 
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
     QVERIFY(!shown.last().first().toBool());
     QTRY_COMPARE(fixture.errors, QStringList{u"Страница статьи не показана."_s});
     // The row change stands; the view keeps what the engine holds.
-    QCOMPARE(form->StringGrid1->row(), 1);
-    QCOMPARE(programState().CurrentHeadword, u"БАЛКОН"_s);
+    QCOMPARE(form->wordList()->row(), 1);
+    QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"БАЛКОН"_s);
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
 
     // The next page shows as usual and reports nothing.
     blocker.blocking = false;
-    form->StringGrid1->setRow(2);
+    form->wordList()->setRow(2);
     QVERIFY(fixture.waitForArticle(u"ВЕТЕР — статья 2"_s));
     QCOMPARE(fixture.errors.size(), 1);
-    form->Emb->page()->setUrlRequestInterceptor(nullptr);
+    form->articleView()->page()->setUrlRequestInterceptor(nullptr);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_WordList)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article's zoom: the keys and Ctrl+wheel step it through the engine's
 // steps within 25..300 %, it holds for the next article and for a page with
 // a document of its own, and it is remembered in CFiles/glossa.ini, written
@@ -13,11 +14,11 @@
 #include "app/settings_file.h"
 #include "app/zoom_control.h"
 #include "gui_test_main.h"
-#include "lookup/query_box.h"
-#include "lookup/string_grid.h"
 #include "main_window_fixture.h"
 #include "store/history_file.h"
-#include "view/embedded_wb.h"
+#include "view/article_view.h"
+#include "widgets/query_box.h"
+#include "widgets/word_list_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ QString articleOf(int entry)
     return Words[entry] + u" — статья "_s + QString::number(entry);
 }
 
-void sendKey(TForm1 *form, int key, Qt::KeyboardModifiers modifiers, const QString &text = {})
+void sendKey(MainWindow *form, int key, Qt::KeyboardModifiers modifiers, const QString &text = {})
 {
     qt_handleKeyEvent(form->windowHandle(), QEvent::KeyPress, key, modifiers, text);
     qt_handleKeyEvent(form->windowHandle(), QEvent::KeyRelease, key, modifiers, text);
@@ -38,9 +39,9 @@ void sendKey(TForm1 *form, int key, Qt::KeyboardModifiers modifiers, const QStri
 }
 
 // A wheel turn over the view's centre, delivered to the widget there.
-void turnWheel(TForm1 *form, int delta, Qt::KeyboardModifiers modifiers)
+void turnWheel(MainWindow *form, int delta, Qt::KeyboardModifiers modifiers)
 {
-    const QPoint inForm = form->Emb->mapTo(form, form->Emb->rect().center());
+    const QPoint inForm = form->articleView()->mapTo(form, form->articleView()->rect().center());
     QWidget *target = form->childAt(inForm);
     QVERIFY(target);
     QWheelEvent event(target->mapFrom(form, inForm), form->mapToGlobal(inForm), QPoint(), QPoint(0, delta),
@@ -50,7 +51,7 @@ void turnWheel(TForm1 *form, int delta, Qt::KeyboardModifiers modifiers)
 }
 
 // The zoom the page is drawn at: the view's width over the page's own.
-double renderedZoom(TEmbeddedWB *view)
+double renderedZoom(ArticleView *view)
 {
     const double inner = runJavaScript(view, u"window.innerWidth"_s).toDouble();
     return inner > 0 ? view->width() / inner : 0;
@@ -59,7 +60,7 @@ double renderedZoom(TEmbeddedWB *view)
 bool startOn(MainWindowFixture &fixture)
 {
     fixture.writeSet(MainWindowFixture::entries(Words));
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     form->activateWindow();
     return QTest::qWaitForWindowActive(form) && fixture.waitForArticle(articleOf(0));
 }
@@ -118,16 +119,16 @@ void tst_Zoom::keys()
     QFETCH(double, factor);
     MainWindowFixture fixture;
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     if (boxFocused)
-        form->ComboBox1->setFocus();
+        form->queryBox()->setFocus();
     else
-        form->StringGrid1->setFocus();
+        form->wordList()->setFocus();
     for (int key : keys)
         sendKey(form, key, Qt::ControlModifier, key == Qt::Key_0 ? u"0"_s : QString());
     QCOMPARE(form->zoom()->factor(), factor);
-    QCOMPARE(form->Emb->zoomFactor(), factor);
-    QTRY_VERIFY(qAbs(renderedZoom(form->Emb) - factor) < 0.05);
+    QCOMPARE(form->articleView()->zoomFactor(), factor);
+    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - factor) < 0.05);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -148,13 +149,13 @@ void tst_Zoom::ctrlWheelOverView()
     QFETCH(double, factor);
     MainWindowFixture fixture;
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
-    form->StringGrid1->setFocus();
-    const int row = form->StringGrid1->row();
+    MainWindow *form = fixture.form();
+    form->wordList()->setFocus();
+    const int row = form->wordList()->row();
     for (int delta : deltas)
         turnWheel(form, delta, Qt::ControlModifier);
     QCOMPARE(form->zoom()->factor(), factor);
-    QCOMPARE(form->StringGrid1->row(), row);
+    QCOMPARE(form->wordList()->row(), row);
 
     // Without Ctrl the wheel leaves the zoom alone.
     turnWheel(form, 120, Qt::NoModifier);
@@ -173,11 +174,11 @@ void tst_Zoom::wheelWithBoxFocused_movesList()
     QFETCH(int, modifiers);
     MainWindowFixture fixture;
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
-    form->ComboBox1->setFocus();
-    QSignalSpy handled(form, &TForm1::selectCellRan);
+    MainWindow *form = fixture.form();
+    form->queryBox()->setFocus();
+    QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
     turnWheel(form, -120, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(form->StringGrid1->row(), 1);
+    QCOMPARE(form->wordList()->row(), 1);
     QCOMPARE(handled.size(), 1);
     QCOMPARE(form->zoom()->factor(), 1.0);
 }
@@ -186,21 +187,21 @@ void tst_Zoom::holdsForNextArticleAndOwnDocument()
 {
     MainWindowFixture fixture;
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
-    form->StringGrid1->setFocus();
+    MainWindow *form = fixture.form();
+    form->wordList()->setFocus();
     sendKey(form, Qt::Key_Equal, Qt::ControlModifier);
     sendKey(form, Qt::Key_Equal, Qt::ControlModifier);
     QCOMPARE(form->zoom()->factor(), 1.25);
 
-    form->StringGrid1->setRow(2);
+    form->wordList()->setRow(2);
     QVERIFY(fixture.waitForArticle(articleOf(2)));
-    QTRY_VERIFY(qAbs(renderedZoom(form->Emb) - 1.25) < 0.05);
+    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - 1.25) < 0.05);
 
     // Another head: the page gets a document of its own.
-    form->Emb->showHtml(u"<html><head><title>x</title></head><body>СВОЙ ДОКУМЕНТ</body></html>"_s);
+    form->articleView()->showHtml(u"<html><head><title>x</title></head><body>СВОЙ ДОКУМЕНТ</body></html>"_s);
     QVERIFY(fixture.waitForArticle(u"СВОЙ ДОКУМЕНТ"_s));
-    QTRY_VERIFY(qAbs(renderedZoom(form->Emb) - 1.25) < 0.05);
-    QCOMPARE(form->Emb->zoomFactor(), 1.25);
+    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - 1.25) < 0.05);
+    QCOMPARE(form->articleView()->zoomFactor(), 1.25);
 }
 
 void tst_Zoom::remembered_readBackAfterRestart()
@@ -209,8 +210,8 @@ void tst_Zoom::remembered_readBackAfterRestart()
     // Other keys stay; comments do not (QSettings writes the file anew).
     fixture.writeFile(SettingsFilePath, "[Lookup]\nWordForms=0\n");
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
-    form->StringGrid1->setFocus();
+    MainWindow *form = fixture.form();
+    form->wordList()->setFocus();
     sendKey(form, Qt::Key_Minus, Qt::ControlModifier);
     // Written within a second of the change, the window still open.
     QTRY_COMPARE_WITH_TIMEOUT(readZoomSetting(fixture.path(SettingsFilePath)), std::optional<double>(0.9), 5000);
@@ -223,7 +224,7 @@ void tst_Zoom::remembered_readBackAfterRestart()
     form = fixture.start();
     QVERIFY(fixture.waitForArticle(articleOf(0)));
     QCOMPARE(form->zoom()->factor(), 0.8);
-    QTRY_VERIFY(qAbs(renderedZoom(form->Emb) - 0.8) < 0.05);
+    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - 0.8) < 0.05);
 }
 
 void tst_Zoom::unchanged_notWritten()
@@ -232,9 +233,9 @@ void tst_Zoom::unchanged_notWritten()
     const QByteArray text("; the user's notes\n[View]\nZoom=1.5\n");
     fixture.writeFile(SettingsFilePath, text);
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
+    MainWindow *form = fixture.form();
     QCOMPARE(form->zoom()->factor(), 1.5);
-    form->StringGrid1->setRow(1);
+    form->wordList()->setRow(1);
     QVERIFY(fixture.waitForArticle(articleOf(1)));
     QVERIFY(fixture.close());
     QCOMPARE(settingsText(fixture), text);
@@ -246,11 +247,11 @@ void tst_Zoom::settingsFileUnwritable_historyStillWritten()
     // A folder in the file's place: root writes through any mode bits.
     QVERIFY(QDir().mkpath(fixture.path(SettingsFilePath)));
     QVERIFY(startOn(fixture));
-    TForm1 *form = fixture.form();
-    form->StringGrid1->setFocus();
+    MainWindow *form = fixture.form();
+    form->wordList()->setFocus();
     sendKey(form, Qt::Key_Equal, Qt::ControlModifier);
     QCOMPARE(form->zoom()->factor(), 1.1);
-    form->ComboBox1->setListItems({u"ветер"_s});
+    form->queryBox()->setListItems({u"ветер"_s});
     form->zoom()->saveIfChanged(); // the timer's write, tried at once
     QVERIFY(fixture.close());
     QVERIFY(QFileInfo(fixture.path(SettingsFilePath)).isDir());
@@ -268,6 +269,8 @@ void tst_Zoom::badSetting_ignored_data()
     QTest::newRow("above the limit") << QByteArray("[View]\nZoom=40\n") << 1.0;
     QTest::newRow("below the limit") << QByteArray("[View]\nZoom=0.01\n") << 1.0;
     QTest::newRow("negative") << QByteArray("[View]\nZoom=-1\n") << 1.0;
+    QTest::newRow("not a number") << QByteArray("[View]\nZoom=nan\n") << 1.0;
+    QTest::newRow("infinity") << QByteArray("[View]\nZoom=inf\n") << 1.0;
     QTest::newRow("other group") << QByteArray("[Lookup]\nZoom=2\n") << 1.0;
     QTest::newRow("garbage") << QByteArray("\xFF\xFE\x00[Vi\x01ew\nZoom") << 1.0;
 }

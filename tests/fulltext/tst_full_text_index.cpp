@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index file's life: built with progress, found beside the set or in
 // the cache, never used when stale, reported and rebuilt when damaged or
 // foreign, whole after two builders at once, nothing left by a cancelled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query language over a small set: every form of a word, Ё, stress
 // marks, phrases, hyphenated words, prefixes, exclusions, Latin words; markup
 // and entity names never match; headword matches come first; hostile queries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article file with its word index: every entry read, through views of
 // several granularities, from a file that lies between inaccessible pages.
 // Input: word index bytes, FileMarker, article file bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DICT sources: .index with base-64 numbers, .dict or .dict.dz.
 // Input: index, FileMarker, dict; gzip data (1F 8B) is named .dict.dz.
 

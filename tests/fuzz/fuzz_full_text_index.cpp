@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full-text index file and the query language. Input: an index file,
 // then (after the file marker) a query in UTF-8. The file is opened and
 // searched as the viewer would; the query is also translated and run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history file: read, written back, read again.
 
 #include <QCoreApplication>

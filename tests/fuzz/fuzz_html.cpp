@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML clean-up: sanitising, plain text, escaping. Input: UTF-8 text.
 
 #include "fuzz_support.h"

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letter index with the search, in windowed and full mode.
 // Input: letter index bytes, FileMarker, word index bytes, FileMarker, queries (UTF-8 lines).
 
 #include <algorithm>
 
 #include "fuzz_support.h"
+#include "lookup/headword_search.h"
 #include "lookup/search.h"
 #include "platform/errors.h"
 #include "store/letter_index.h"
@@ -14,11 +16,11 @@ namespace {
 void search(const WordIndex &index, const LetterIndex &letters, const QString &boxText)
 {
     const QString query = normalizeQuery(boxText);
-    const int32_t full = findEntryForText(index, false, letters, boxText);
+    const int32_t full = HeadwordSearch(index, false, letters).find(boxText).entry;
     if (full >= 0 && !query.isEmpty())
         fuzz::check(index.nameView(full).startsWith(query), "full mode finds a headword with the query's beginning");
     try {
-        const int32_t windowed = findEntryForText(index, true, letters, boxText);
+        const int32_t windowed = HeadwordSearch(index, true, letters).find(boxText).entry;
         if (windowed >= 0 && !query.isEmpty())
             fuzz::check(index.nameView(windowed).startsWith(query), "windowed mode finds a matching headword");
     } catch (const Exception &) {

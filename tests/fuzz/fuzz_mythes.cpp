@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MyThes thesauri (.dat).
 
 #include "source_fuzz.h"

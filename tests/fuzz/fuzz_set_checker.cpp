@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set checker over a set in memory, the article file between inaccessible pages.
 // Input: word index, FileMarker, article file, FileMarker, letter index (none when empty).
 
-#include "check/set_checker.h"
+#include "compile/set_checker.h"
 #include "fuzz_support.h"
 #include "store/word_index.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StarDict sources: .ifo, .idx or .idx.gz, .dict or .dict.dz.
 // Input: ifo, FileMarker, idx, FileMarker, dict; gzip data (1F 8B) is named .gz / .dz.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word index: decoding by mark, line cutting and the number rule.
 
 #include "fuzz_support.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 try {
                     index.endOffset(i);
                     fuzz::fail("endOffset accepts what tryStrToInt refuses");
-                } catch (const EConvertError &) {
+                } catch (const NumberFormatError &) {
                 }
             }
         }

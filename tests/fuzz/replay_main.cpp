@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds a fuzz target every file of its corpus and the large inputs it makes
 // itself, so the tests catch a regression without the fuzzer. An input that
 // takes longer than the limit fails the run: the fuzzer calls that a hang.

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs a source reader of the compiler over files held in memory.
 
-#include "formats/source_format.h"
-#include "formats/source_reader.h"
+#include "compile/source_format.h"
+#include "compile/source_reader.h"
 #include "fuzz_support.h"
 
 namespace fuzz {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Close words: the edit distance, the choice of the closest headword over a
 // small list of real words (Ё kept, as sets made elsewhere keep it), in full
 // and windowed mode, and the search with the choice on and off.
@@ -10,13 +11,14 @@
 #include <optional>
 #include <tuple>
 
-#include "lookup/chosen_search.h"
 #include "lookup/close_words.h"
+#include "lookup/headword_search.h"
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
 #include "store/headword_spelling.h"
 #include "store/letter_index.h"
 #include "store/word_index.h"
+#include "word_index_fixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,36 +30,6 @@ const QStringList Headwords = {
     u"HOUSE"_s,    u"АБАКА"_s,  u"АБАЖУР"_s, u"АГЕНТСТВО"_s, u"ДОМАШНИЙ"_s, u"ДОМ"_s,    u"ЁЛКА"_s, u"ЖЁСТКОСТЬ"_s,
     u"ИНЦИДЕНТ"_s, u"КОРОВА"_s, u"КОРОНА"_s, u"КОШКА"_s,     u"МОЛОКО"_s,   u"СОБАКА"_s, u"СТОЛ"_s, u"ЧАЙ"_s,
 };
-
-WordIndex makeIndex(QStringList headwords)
-{
-    std::stable_sort(headwords.begin(), headwords.end(),
-                     [](const QString &a, const QString &b) { return keyEntryOfHeadword(a) < keyEntryOfHeadword(b); });
-    QString text;
-    for (qsizetype i = 0; i < headwords.size(); ++i)
-        text += headwords[i] + QChar(WordIndex::Separator) + QString::number(10 * (i + 1)) + u"\r\n"_s;
-    WordIndex index;
-    index.loadFromText(text);
-    return index;
-}
-
-LetterIndex lettersOf(const WordIndex &index)
-{
-    LetterIndex letters;
-    letters.fill(LetterRange{-1, -1});
-    for (int32_t i = 0; i < index.count(); ++i) {
-        LetterRange &r = letters[size_t(keyEntryOfHeadword(index.names(i)))];
-        if (r.first == -1)
-            r.first = i;
-        r.last = i;
-    }
-    return letters;
-}
-
-QString headwordOf(const WordIndex &index, int32_t entry)
-{
-    return entry < 0 ? QString() : index.names(entry);
-}
 
 // The rules as plainly as they read: a full table per headword, every
 // headword compared. The table's last row holds the distance of the query to
@@ -238,14 +210,14 @@ void tst_CloseWords::misspeltQuery_selectsClosestHeadword()
     QFETCH(bool, closeWord);
 
     for (const bool windowed : {false, true}) {
-        const SearchHit hit = searchWithChoices(m_index, windowed, m_letters, boxText, {nullptr, &m_close});
+        const SearchHit hit = HeadwordSearch(m_index, windowed, m_letters, {nullptr, &m_close}).find(boxText);
         QCOMPARE(headwordOf(m_index, hit.entry), headword);
         QCOMPARE(hit.closeWord, closeWord);
         QVERIFY(hit.wordForm.isEmpty());
 
         // Off, the search is the prefix search alone.
-        const SearchHit off = searchWithChoices(m_index, windowed, m_letters, boxText, {});
-        QCOMPARE(off.entry, findEntryForText(m_index, windowed, m_letters, boxText));
+        const SearchHit off = HeadwordSearch(m_index, windowed, m_letters, {}).find(boxText);
+        QCOMPARE(off.entry, HeadwordSearch(m_index, windowed, m_letters).find(boxText).entry);
         QVERIFY(!off.closeWord);
         if (!closeWord)
             QCOMPARE(hit.entry, off.entry);
@@ -259,16 +231,16 @@ void tst_CloseWords::wordFormsComeFirst()
     WordFormAnalyser analyser;
     const SearchChoices both{&analyser, &m_close};
     // "столами": a form of СТОЛ; its close words would find nothing.
-    const SearchHit form = searchWithChoices(m_index, false, m_letters, u"столами"_s, both);
+    const SearchHit form = HeadwordSearch(m_index, false, m_letters, both).find(u"столами"_s);
     QCOMPARE(headwordOf(m_index, form.entry), u"СТОЛ"_s);
     QCOMPARE(form.wordForm, u"стол"_s);
     QVERIFY(!form.closeWord);
     // "коровами": a form of КОРОВА, found as that form, not as a close word.
-    const SearchHit cow = searchWithChoices(m_index, false, m_letters, u"коровами"_s, both);
+    const SearchHit cow = HeadwordSearch(m_index, false, m_letters, both).find(u"коровами"_s);
     QCOMPARE(headwordOf(m_index, cow.entry), u"КОРОВА"_s);
     QVERIFY(!cow.closeWord);
     // "карова": no form is a headword, so the close word.
-    const SearchHit close = searchWithChoices(m_index, false, m_letters, u"карова"_s, both);
+    const SearchHit close = HeadwordSearch(m_index, false, m_letters, both).find(u"карова"_s);
     QCOMPARE(headwordOf(m_index, close.entry), u"КОРОВА"_s);
     QVERIFY(close.wordForm.isEmpty());
     QVERIFY(close.closeWord);

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 
 #include <QRandomGenerator>
 
+#include "lookup/headword_search.h"
 #include "lookup/search.h"
 #include "platform/errors.h"
 #include "store/letter_index.h"
@@ -122,7 +124,7 @@ void tst_Search::fullModeSearch()
 
     const WordIndex index = makeIndex(lines);
     QCOMPARE(index.count(), lines.size());
-    QCOMPARE(findEntryForText(index, false, noLetters(), boxText), entry);
+    QCOMPARE(HeadwordSearch(index, false, noLetters()).find(boxText).entry, entry);
 }
 
 void tst_Search::letterRangeFor_givesStoredRange()
@@ -181,8 +183,8 @@ void tst_Search::windowedSearch()
     letters[size_t(letterEntryFor(u'Я'))] = {-1, 10};
     letters[size_t(letterEntryFor(u'М'))] = {0, 9};
 
-    QCOMPARE(findEntryForText(index, true, letters, boxText), windowedEntry);
-    QCOMPARE(findEntryForText(index, false, letters, boxText), fullEntry);
+    QCOMPARE(HeadwordSearch(index, true, letters).find(boxText).entry, windowedEntry);
+    QCOMPARE(HeadwordSearch(index, false, letters).find(boxText).entry, fullEntry);
 }
 
 void tst_Search::rangeOutsideIndex_data()
@@ -221,10 +223,10 @@ void tst_Search::rangeOutsideIndex()
     letters[size_t(letterEntryFor(u'А'))] = {first, last};
 
     try {
-        const int32_t found = findEntryForText(index, true, letters, boxText);
+        const int32_t found = HeadwordSearch(index, true, letters).find(boxText).entry;
         QVERIFY2(error.isEmpty(), "expected an index error");
         QCOMPARE(found, entry);
-    } catch (const EStringListError &e) {
+    } catch (const ListIndexError &e) {
         QCOMPARE(e.message(), error);
     }
 }

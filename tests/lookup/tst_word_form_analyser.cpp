@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the analyser finds its Hunspell dictionaries (the folder "hunspell"
 // of the data folders) and how it reads them, with small dictionaries written
 // here: the system's dictionaries are neither needed nor seen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word forms with the real Russian and English Hunspell dictionaries
 // (hunspell-ru, hunspell-en-us) over a small word list, in full and windowed mode.
 
@@ -7,11 +8,13 @@
 
 #include <algorithm>
 
+#include "lookup/headword_search.h"
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
 #include "lookup/word_form_search.h"
 #include "store/letter_index.h"
 #include "store/word_index.h"
+#include "word_index_fixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,36 +34,6 @@ const QStringList HeadwordsWithYo = {
     u"МИМОЛЕТНЫЙ"_s,     u"МИМОЛЁТНЫЙ"_s, u"НАДЕЖНЫЙ"_s, u"НАДЁЖНЫЙ"_s,  u"НЕВООРУЖЁННЫЙ"_s, u"РАСПРОСТРАНЁННЫЙ"_s,
     u"РАСПРОСТРАНИТЬ"_s, u"РОЖДЁННЫЙ"_s,  u"РОДИТЬ"_s,
 };
-
-WordIndex makeIndex(QStringList headwords)
-{
-    std::stable_sort(headwords.begin(), headwords.end(),
-                     [](const QString &a, const QString &b) { return keyEntryOfHeadword(a) < keyEntryOfHeadword(b); });
-    QString text;
-    for (qsizetype i = 0; i < headwords.size(); ++i)
-        text += headwords[i] + QChar(WordIndex::Separator) + QString::number(10 * (i + 1)) + u"\r\n"_s;
-    WordIndex index;
-    index.loadFromText(text);
-    return index;
-}
-
-LetterIndex lettersOf(const WordIndex &index)
-{
-    LetterIndex letters;
-    letters.fill(LetterRange{-1, -1});
-    for (int32_t i = 0; i < index.count(); ++i) {
-        LetterRange &r = letters[size_t(keyEntryOfHeadword(index.names(i)))];
-        if (r.first == -1)
-            r.first = i;
-        r.last = i;
-    }
-    return letters;
-}
-
-QString headwordOf(const WordIndex &index, int32_t entry)
-{
-    return entry < 0 ? QString() : index.names(entry);
-}
 
 bool russianDictionaryInstalled()
 {
@@ -164,7 +137,7 @@ void tst_WordFormSearch::inflectedForm_selectsItsHeadword()
     QFETCH(QString, form);
 
     for (const bool windowed : {false, true}) {
-        const SearchHit hit = searchWithWordForms(m_index, windowed, m_letters, boxText, &m_analyser);
+        const SearchHit hit = HeadwordSearch(m_index, windowed, m_letters, {&m_analyser}).find(boxText);
         QCOMPARE(headwordOf(m_index, hit.entry), headword);
         QCOMPARE(hit.wordForm, form);
     }
@@ -198,7 +171,7 @@ void tst_WordFormSearch::formWithYo_selectsHeadwordSpeltWithYo()
     QFETCH(QString, form);
 
     for (const bool windowed : {false, true}) {
-        const SearchHit hit = searchWithWordForms(m_yoIndex, windowed, m_yoLetters, boxText, &m_analyser);
+        const SearchHit hit = HeadwordSearch(m_yoIndex, windowed, m_yoLetters, {&m_analyser}).find(boxText);
         QCOMPARE(headwordOf(m_yoIndex, hit.entry), headword);
         QCOMPARE(hit.wordForm, form);
     }
@@ -207,21 +180,21 @@ void tst_WordFormSearch::formWithYo_selectsHeadwordSpeltWithYo()
 void tst_WordFormSearch::prefixMatch_isNeverMovedByTheAnalyser()
 {
     // "дома" is a form of ДОМ, but ДОМАШНИЙ begins with it and stands first.
-    const SearchHit hit = searchWithWordForms(m_index, false, m_letters, u"дома"_s, &m_analyser);
+    const SearchHit hit = HeadwordSearch(m_index, false, m_letters, {&m_analyser}).find(u"дома"_s);
     QCOMPARE(headwordOf(m_index, hit.entry), u"ДОМАШНИЙ"_s);
     QVERIFY(hit.wordForm.isEmpty());
-    QCOMPARE(hit.entry, findEntryForText(m_index, false, m_letters, u"дома"_s));
+    QCOMPARE(hit.entry, HeadwordSearch(m_index, false, m_letters).find(u"дома"_s).entry);
 }
 
 void tst_WordFormSearch::off_isThePrefixSearchAlone()
 {
     for (const QString &text : {u"столами"_s, u"доро\u0301га"_s, u"ёлками"_s}) {
-        const SearchHit hit = searchWithWordForms(m_index, false, m_letters, text, nullptr);
+        const SearchHit hit = HeadwordSearch(m_index, false, m_letters, {}).find(text);
         QCOMPARE(hit.entry, -1);
         QVERIFY(hit.wordForm.isEmpty());
     }
-    QCOMPARE(searchWithWordForms(m_index, true, m_letters, u"стол"_s, nullptr).entry,
-             findEntryForText(m_index, true, m_letters, u"стол"_s));
+    QCOMPARE(HeadwordSearch(m_index, true, m_letters, {}).find(u"стол"_s).entry,
+             HeadwordSearch(m_index, true, m_letters).find(u"стол"_s).entry);
 }
 
 void tst_WordFormSearch::missingDictionary_findsNothing_andSaysWhyOnce_data()
@@ -244,9 +217,9 @@ void tst_WordFormSearch::missingDictionary_findsNothing_andSaysWhyOnce()
     QVERIFY(lines.isEmpty()); // nothing is looked for before a search needs it
 
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(searchWithWordForms(m_index, false, m_letters, u"столами"_s, &analyser).entry, -1);
+        QCOMPARE(HeadwordSearch(m_index, false, m_letters, {&analyser}).find(u"столами"_s).entry, -1);
     // The search itself still works, stress marks dropped.
-    QCOMPARE(headwordOf(m_index, searchWithWordForms(m_index, false, m_letters, u"сто\u0301л"_s, &analyser).entry),
+    QCOMPARE(headwordOf(m_index, HeadwordSearch(m_index, false, m_letters, {&analyser}).find(u"сто\u0301л"_s).entry),
              u"СТОЛ"_s);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains(u"no Hunspell dictionary"_s), qPrintable(lines[0]));

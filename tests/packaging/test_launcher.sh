@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher `glossa` and the install-time set builder `update-system-set`,
 # driven with fake folders, a stand-in viewer and a stand-in compiler: nothing
 # is installed. Usage: test_launcher.sh <launcher> <update-system-set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,12 +104,12 @@ Raised raisedBy(const std::function<void()> &fn)
 {
     try {
         fn();
-    } catch (const EMMFError &e) {
-        return {u"EMMFError"_s, e.message()};
-    } catch (const EConvertError &e) {
-        return {u"EConvertError"_s, e.message()};
-    } catch (const EStringListError &e) {
-        return {u"EStringListError"_s, e.message()};
+    } catch (const ArticleFileError &e) {
+        return {u"ArticleFileError"_s, e.message()};
+    } catch (const NumberFormatError &e) {
+        return {u"NumberFormatError"_s, e.message()};
+    } catch (const ListIndexError &e) {
+        return {u"ListIndexError"_s, e.message()};
     } catch (const Exception &e) {
         return {u"Exception"_s, e.message()};
     }
@@ -288,8 +289,9 @@ void tst_ArticleFile::openFailure_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("missing file") << u"missing.uvs"_s << QByteArray() << u"EMMFError"_s << u"Ошибка открытия файла"_s;
-    QTest::newRow("a folder") << u"."_s << QByteArray() << u"EMMFError"_s << u"Ошибка открытия файла"_s;
+    QTest::newRow("missing file") << u"missing.uvs"_s << QByteArray() << u"ArticleFileError"_s
+                                  << u"Ошибка открытия файла"_s;
+    QTest::newRow("a folder") << u"."_s << QByteArray() << u"ArticleFileError"_s << u"Ошибка открытия файла"_s;
     QTest::newRow("empty file") << u"glossa.uvs"_s << QByteArray("") << u"Exception"_s
                                 << u"Объект отображения не создан"_s;
 }
@@ -331,7 +333,7 @@ void tst_ArticleFile::openNamedPipe_failsWithoutWaiting()
     QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     ArticleFile file;
     const Raised raised = raisedBy([&] { file.open(path); });
-    QCOMPARE(raised.kind, u"EMMFError"_s);
+    QCOMPARE(raised.kind, u"ArticleFileError"_s);
     QCOMPARE(raised.message, u"Ошибка открытия файла"_s);
 #endif
 }
@@ -378,7 +380,7 @@ void tst_ArticleFile::nonIntegerEndOffset_passesConversionError()
     index.loadFromText(indexText(offsets));
 
     const Raised raised = raisedBy([&] { file.getArticle(index, entry); });
-    QCOMPARE(raised.kind, u"EConvertError"_s);
+    QCOMPARE(raised.kind, u"NumberFormatError"_s);
     QCOMPARE(raised.message, message);
 }
 

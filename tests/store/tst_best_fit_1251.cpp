@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Best fit to Windows-1251 for the history file.
 
 #include <QTest>

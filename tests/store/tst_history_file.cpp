@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 
 #include <QDir>
@@ -240,7 +241,7 @@ void tst_HistoryFile::save_failure_keepsOldFile()
     try {
         saveHistoryFile(path, items);
         QFAIL("a write beyond the size limit was reported as done");
-    } catch (const EFCreateError &e) {
+    } catch (const FileCreateError &e) {
         QVERIFY2(e.message().startsWith(u"Cannot create file \""_s + fullNativePath(path) + u"\". "_s),
                  qPrintable(e.message()));
     }
@@ -308,9 +309,9 @@ void tst_HistoryFile::fileErrors()
             systemErrorText(nativeError));
         QCOMPARE(e.message(), expected);
         if (save)
-            QVERIFY(dynamic_cast<const EFCreateError *>(&e));
+            QVERIFY(dynamic_cast<const FileCreateError *>(&e));
         else
-            QVERIFY(dynamic_cast<const EFOpenError *>(&e));
+            QVERIFY(dynamic_cast<const FileOpenError *>(&e));
     }
     QCOMPARE(treeOf(dir.path()), before);
 }

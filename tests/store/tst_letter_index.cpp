@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -289,7 +290,7 @@ void TestLetterIndex::readLetterIndexFile_unreadableFileIsAccessDenied()
     try {
         readLetterIndexFile(path, index);
         QFAIL("no I/O error");
-    } catch (const EInOutError &error) {
+    } catch (const FileReadError &error) {
         QCOMPARE(error.errorCode(), 5);
         QCOMPARE(error.message(), u"File access denied"_s);
     }
@@ -334,7 +335,7 @@ void TestLetterIndex::readLetterIndexFile_failures()
     try {
         readLetterIndexFile(path, index);
         QFAIL("no I/O error");
-    } catch (const EInOutError &error) {
+    } catch (const FileReadError &error) {
         QCOMPARE(error.errorCode(), code);
         QCOMPARE(error.message(), message);
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a set without a window: the viewer's steps in the viewer's order,
 // so that the tools see a set exactly as the viewer does.
 
@@ -97,7 +98,7 @@ void TestOpenSet::openDictionarySet()
 
 void TestOpenSet::missingSet_namesTheFolder()
 {
-    const QString missing = EMissingSet(u"some/where"_s).message();
+    const QString missing = MissingSetError(u"some/where"_s).message();
     QCOMPARE(missing, u"Базы словаря не найдены ("_s + QDir::toNativeSeparators(u"some/where"_s) + u')');
 }
 

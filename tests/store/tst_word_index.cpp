@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -120,7 +121,7 @@ void TestWordIndex::entryParts()
         try {
             index.endOffset(1);
             QFAIL("no conversion error");
-        } catch (const EConvertError &error) {
+        } catch (const NumberFormatError &error) {
             QCOMPARE(error.message(), message);
         }
     }
@@ -197,7 +198,7 @@ void TestWordIndex::numberRule()
         try {
             strToInt(text);
             QFAIL("no conversion error");
-        } catch (const EConvertError &error) {
+        } catch (const NumberFormatError &error) {
             QCOMPARE(error.message(), u"''"_s + text + u"'' is not a valid integer value"_s);
         }
     }
@@ -225,7 +226,7 @@ void TestWordIndex::indexOutsideTheList_raisesWithTheNumber()
         try {
             call();
             QFAIL("no index error");
-        } catch (const EStringListError &error) {
+        } catch (const ListIndexError &error) {
             QCOMPARE(error.message(), message);
         }
     };
@@ -244,7 +245,7 @@ void TestWordIndex::valueFromIndex_negativeIsEmpty()
     index.loadFromText(u"А‰1"_s);
     QCOMPARE(index.valueFromIndex(-1), QString());
     // The empty value then fails to convert, as any empty value does.
-    QVERIFY_THROWS_EXCEPTION(EConvertError, index.endOffset(-1));
+    QVERIFY_THROWS_EXCEPTION(NumberFormatError, index.endOffset(-1));
 }
 
 void TestWordIndex::loadFromFile_encodingsAndBreaksGiveTheSameEntries_data()
@@ -370,7 +371,7 @@ void TestWordIndex::loadFromFile_cannotOpen_raisesWithFullPathAndKeepsContent()
     try {
         index.loadFromFile(path);
         QFAIL("no open error");
-    } catch (const EFOpenError &error) {
+    } catch (const FileOpenError &error) {
         const QString prefix = u"Cannot open file \""_s + QDir::toNativeSeparators(path) + u"\". "_s;
         QVERIFY2(error.message().startsWith(prefix), qPrintable(error.message()));
         // The system's text for the failure follows.
@@ -389,7 +390,7 @@ void TestWordIndex::loadFromFile_relativePathIsReportedInFull()
     QString message;
     try {
         index.loadFromFile(u"glossa/../glossa/glossa.ogl"_s);
-    } catch (const EFOpenError &error) {
+    } catch (const FileOpenError &error) {
         message = error.message();
     }
     QDir::setCurrent(previous);
@@ -414,7 +415,7 @@ void TestWordIndex::clear_leavesNoEntries()
     index.loadFromText(u"А‰1"_s);
     index.clear();
     QCOMPARE(index.count(), 0);
-    QVERIFY_THROWS_EXCEPTION(EStringListError, index.names(0));
+    QVERIFY_THROWS_EXCEPTION(ListIndexError, index.names(0));
 }
 
 QTEST_GUILESS_MAIN(TestWordIndex)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -116,7 +117,7 @@ void tst_WordIndexPreload::fileChangedAfterStart_isLoadedAgain()
 
     WordIndex words;
     if (later.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(EFOpenError, preload.takeInto(words));
+        QVERIFY_THROWS_EXCEPTION(FileOpenError, preload.takeInto(words));
         return;
     }
     preload.takeInto(words);
@@ -147,7 +148,7 @@ void tst_WordIndexPreload::failure_raisedAtTakeAsLoadingRaisesIt()
     try {
         preload.takeInto(words);
         QFAIL("nothing was raised");
-    } catch (const EFOpenError &error) {
+    } catch (const FileOpenError &error) {
         QCOMPARE(error.message(), *expected);
     }
     // The index keeps what it had, as after a failed load.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window_fixture.h"
 
 #include <QCloseEvent>
@@ -13,11 +14,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/program_state.h"
-#include "platform/error_report.h"
-#include "view/embedded_wb.h"
+#include "platform_gui/error_report.h"
+#include "view/article_view.h"
 
-QVariant runJavaScript(TEmbeddedWB *view, const QString &script)
+QVariant runJavaScript(ArticleView *view, const QString &script)
 {
     // Shared with the callback, which may come after the wait has given up.
     auto result = std::make_shared<std::optional<QVariant>>();
@@ -31,7 +31,6 @@ MainWindowFixture::MainWindowFixture()
     : m_previousDir(QDir::currentPath())
 {
     QDir::setCurrent(m_dir.path());
-    resetProgramState();
     setErrorReportSink([this](const QString &text) { errors.append(text); });
     setPlainMessageSink([this](const QString &text) { plainMessages.append(text); });
 }
@@ -43,7 +42,6 @@ MainWindowFixture::~MainWindowFixture()
         m_form->close();
     }
     m_form.reset();
-    resetProgramState();
     setErrorReportSink({});
     setPlainMessageSink({});
     QDir::setCurrent(m_previousDir);
@@ -102,9 +100,9 @@ void MainWindowFixture::writeSetWithBadThirdOffset()
     writeFile(QStringLiteral("glossa/glossa.uvs"), articles);
 }
 
-TForm1 *MainWindowFixture::create()
+MainWindow *MainWindowFixture::create()
 {
-    m_form = std::make_unique<TForm1>();
+    m_form = std::make_unique<MainWindow>();
     return m_form.get();
 }
 
@@ -115,7 +113,7 @@ void MainWindowFixture::show()
         qWarning("the main window was not exposed");
 }
 
-TForm1 *MainWindowFixture::start()
+MainWindow *MainWindowFixture::start()
 {
     create();
     show();
@@ -129,10 +127,10 @@ bool MainWindowFixture::close()
 
 bool MainWindowFixture::doubleClickArmsLookUp()
 {
-    QTimer *tick = m_form->TimerHookMouse;
+    QTimer *tick = m_form->pointerWatch();
     if (!QTest::qWaitFor([tick] { return !tick->isActive(); }, 5000))
         return false;
-    const QPoint centre = m_form->Emb->mapToGlobal(m_form->Emb->rect().center());
+    const QPoint centre = m_form->articleView()->mapToGlobal(m_form->articleView()->rect().center());
     QCursor::setPos(centre);
     QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, m_form->mapFromGlobal(centre));
     const bool armed = tick->isActive();
@@ -142,7 +140,8 @@ bool MainWindowFixture::doubleClickArmsLookUp()
 
 QString MainWindowFixture::articleText()
 {
-    return runJavaScript(m_form->Emb, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+    return runJavaScript(m_form->articleView(), QStringLiteral("document.body ? document.body.innerText : ''"))
+        .toString();
 }
 
 bool MainWindowFixture::waitForArticle(const QString &text, int timeoutMs)

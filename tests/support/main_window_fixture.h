@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QDir>
@@ -8,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/main_window.h"
 #include "store/set_writer.h"
 
-class TEmbeddedWB;
+class ArticleView;
 
 // Runs a script in the view's page and waits up to 5 s for its result.
-QVariant runJavaScript(TEmbeddedWB *view, const QString &script);
+QVariant runJavaScript(ArticleView *view, const QString &script);
 
 // A working directory of its own with a dictionary set, and the main window
 // started in it. Error reports and plain messages are recorded, not shown.
@@ -42,11 +43,11 @@ public:
 
     // Creates and shows the main window; waits until it is exposed unless
     // start-up ended the program.
-    TForm1 *start();
+    MainWindow *start();
     // The same in two steps, to watch the window's signals from the start.
-    TForm1 *create();
+    MainWindow *create();
     void show();
-    TForm1 *form() const { return m_form.get(); }
+    MainWindow *form() const { return m_form.get(); }
     // Closes the window as the user does; false when it stayed open.
     bool close();
 
@@ -67,5 +68,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previousDir;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "query_box_driver.h"
 
 #include <QApplication>
@@ -6,8 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "lookup/query_box.h"
 #include "main_window_fixture.h"
+#include "widgets/query_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,20 +28,20 @@ QList<int> rowsOf(const QSignalSpy &spy)
     return rows;
 }
 
-void sendKey(TForm1 *form, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text,
+void sendKey(MainWindow *form, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text,
              bool autoRepeat, ushort count)
 {
     qt_handleKeyEvent(form->windowHandle(), type, key, modifiers, text, autoRepeat, count);
     QCoreApplication::processEvents();
 }
 
-void tapKey(TForm1 *form, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+void tapKey(MainWindow *form, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     sendKey(form, QEvent::KeyPress, key, modifiers, text);
     sendKey(form, QEvent::KeyRelease, key, modifiers, text);
 }
 
-void typeText(TForm1 *form, const QString &text)
+void typeText(MainWindow *form, const QString &text)
 {
     for (const QChar c : text) {
         const int key = c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode());
@@ -48,19 +49,19 @@ void typeText(TForm1 *form, const QString &text)
     }
 }
 
-bool boxHasFocus(TForm1 *form)
+bool boxHasFocus(MainWindow *form)
 {
     QWidget *focus = QApplication::focusWidget();
-    return focus == form->ComboBox1 || focus == form->ComboBox1->lineEdit();
+    return focus == form->queryBox() || focus == form->queryBox()->lineEdit();
 }
 
 bool startWithBoxFocused(MainWindowFixture &fixture, const QString &firstArticle)
 {
-    TForm1 *form = fixture.start();
+    MainWindow *form = fixture.start();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form))
         return false;
-    form->ComboBox1->setFocus();
+    form->queryBox()->setFocus();
     return boxHasFocus(form) && fixture.errors.isEmpty() && fixture.waitForArticle(firstArticle);
 }
 
@@ -69,4 +70,14 @@ bool startFocused(MainWindowFixture &fixture, const QStringList &words, bool win
     QCursor::setPos(0, 0);
     fixture.writeSet(MainWindowFixture::entries(words), windowed);
     return startWithBoxFocused(fixture, words[0] + u" — статья 0"_s);
+}
+
+void typeQuery(MainWindow *form, const QString &text)
+{
+    form->queryBox()->setText(text.chopped(1));
+    form->queryBox()->putCaretAtEnd();
+    form->queryBox()->setFocus();
+    const QChar last = text.back();
+    QTest::sendKeyEvent(QTest::Click, form->queryBox()->lineEdit(), Qt::Key(last.toUpper().unicode()), QString(last),
+                        Qt::NoModifier);
 }

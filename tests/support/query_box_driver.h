@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QEvent>
@@ -7,7 +8,7 @@
 
 class MainWindowFixture;
 class QSignalSpy;
-class TForm1;
+class MainWindow;
 
 // Keys and text for the main window's query box, delivered the way the
 // window system hands them over: to the main window, which passes them to its
@@ -21,18 +22,21 @@ inline constexpr int QueryBoxMiddleRow = 3;
 
 // "<HEADWORD> — статья n", the article of entry n of QueryBoxWords.
 QString articleOf(int entry);
-// The rows a spy on TForm1::selectCellRan saw.
+// The rows a spy on MainWindow::rowChoiceHandled saw.
 QList<int> rowsOf(const QSignalSpy &spy);
 
 // One key event as the window system delivers it to the main window.
-void sendKey(TForm1 *form, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {},
-             bool autoRepeat = false, ushort count = 1);
-void tapKey(TForm1 *form, int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {});
+void sendKey(MainWindow *form, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {},
+             const QString &text = {}, bool autoRepeat = false, ushort count = 1);
+void tapKey(MainWindow *form, int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {});
+// Puts all but the last character of text into the box, then types the last
+// one as the user does, so that the box's change runs the search.
+void typeQuery(MainWindow *form, const QString &text);
 // Types text without Shift (capitals as with Caps Lock on).
-void typeText(TForm1 *form, const QString &text);
+void typeText(MainWindow *form, const QString &text);
 
 // Whether the query box, or its line edit, has the focus.
-bool boxHasFocus(TForm1 *form);
+bool boxHasFocus(MainWindow *form);
 
 // Starts the window on the set already written, makes it active with the
 // focus in the query box, and waits for the first article; false when any

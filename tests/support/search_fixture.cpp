@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "search_fixture.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ void writeIndexedSet(MainWindowFixture &fixture, bool letterIndex)
     buildFullTextIndex(set, indexPathBesideSet(set));
 }
 
-SearchWindow *openByKey(TForm1 *form)
+SearchWindow *openByKey(MainWindow *form)
 {
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);

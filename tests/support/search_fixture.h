@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -10,7 +11,7 @@
 class MainWindowFixture;
 class QWidget;
 class SearchWindow;
-class TForm1;
+class MainWindow;
 
 // A small set whose articles hold words to search for, in headword order:
 //   БАЛКОН  "…площадка на стене дома…"
@@ -31,7 +32,7 @@ void writeIndexedSet(MainWindowFixture &fixture, bool letterIndex = false);
 
 // Ctrl+Shift+F on the widget that has the focus; the search window once it
 // is shown with the focus in its query line, else null.
-SearchWindow *openByKey(TForm1 *form);
+SearchWindow *openByKey(MainWindow *form);
 
 // Types text into a widget key by key, as a keyboard does (Cyrillic too).
 void typeText(QWidget *widget, const QString &text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "web_view_fixture.h"
 
 #include <QSignalSpy>
@@ -7,12 +8,12 @@
 
 #include <memory>
 
-#include "view/article_page.h"
-#include "view/embedded_wb.h"
+#include "page/article_page.h"
+#include "view/article_view.h"
 
 using namespace Qt::StringLiterals;
 
-std::optional<QVariant> evalJs(TEmbeddedWB &view, const QString &script)
+std::optional<QVariant> evalJs(ArticleView &view, const QString &script)
 {
     // Shared with the callback, which may come after a timed-out wait.
     auto result = std::make_shared<std::optional<QVariant>>();
@@ -22,13 +23,13 @@ std::optional<QVariant> evalJs(TEmbeddedWB &view, const QString &script)
     return *result;
 }
 
-QString jsString(TEmbeddedWB &view, const QString &script)
+QString jsString(ArticleView &view, const QString &script)
 {
     const std::optional<QVariant> value = evalJs(view, script);
     return value ? value->toString() : u"<no answer>"_s;
 }
 
-QString bodyText(TEmbeddedWB &view)
+QString bodyText(ArticleView &view)
 {
     return jsString(view, u"document.body.innerText"_s).trimmed();
 }
@@ -43,7 +44,7 @@ QString articlePage(const QString &article, const QString &headword)
     return composePage(article, headword, makePageHeader(), makePageFooter());
 }
 
-QPoint elementCentreInWindow(TEmbeddedWB &view, const QString &selector)
+QPoint elementCentreInWindow(ArticleView &view, const QString &selector)
 {
     const std::optional<QVariant> rect = evalJs(
         view,
@@ -61,7 +62,7 @@ WebViewWindow::WebViewWindow()
 {
     auto *layout = new QVBoxLayout(&window);
     before = new QLineEdit(&window);
-    view = new TEmbeddedWB(&window);
+    view = new ArticleView(&window);
     after = new QLineEdit(&window);
     layout->addWidget(before);
     layout->addWidget(view, 1);
@@ -77,7 +78,7 @@ bool WebViewWindow::exposed()
 
 bool WebViewWindow::showAndWait(const QString &page, int timeoutMs)
 {
-    QSignalSpy shown(view, &TEmbeddedWB::pageShown);
+    QSignalSpy shown(view, &ArticleView::pageShown);
     view->showHtml(page);
     if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, timeoutMs))
         return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QLineEdit>
@@ -9,17 +10,17 @@
 #include <memory>
 #include <optional>
 
-class TEmbeddedWB;
+class ArticleView;
 
 // How long a test waits for the web engine: a page load, a script's answer.
 inline constexpr int webTimeoutMs = 20'000;
 
 // Runs a script in the view's page and waits for its answer.
-std::optional<QVariant> evalJs(TEmbeddedWB &view, const QString &script);
+std::optional<QVariant> evalJs(ArticleView &view, const QString &script);
 // The answer as text; "<no answer>" when none came.
-QString jsString(TEmbeddedWB &view, const QString &script);
+QString jsString(ArticleView &view, const QString &script);
 // The plain text of the page's body, trimmed.
-QString bodyText(TEmbeddedWB &view);
+QString bodyText(ArticleView &view);
 
 // A plain page whose body text is its marker, in a <p id="marker">.
 QString markedPage(const QString &marker);
@@ -28,7 +29,7 @@ QString articlePage(const QString &article, const QString &headword = QStringLit
 
 // The centre of an element, in the coordinates of the view's window; a null
 // point when the element is not there.
-QPoint elementCentreInWindow(TEmbeddedWB &view, const QString &selector);
+QPoint elementCentreInWindow(ArticleView &view, const QString &selector);
 
 // The view between two line edits in a window of its own, shown.
 class WebViewWindow
@@ -48,7 +49,7 @@ public:
     bool showFirstArticle();
 
     QWidget window;
-    TEmbeddedWB *view = nullptr;
+    ArticleView *view = nullptr;
     QLineEdit *before = nullptr;
     QLineEdit *after = nullptr;
 };

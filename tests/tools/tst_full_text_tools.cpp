@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full-text search from the command line: glossa-compile builds the index
 // beside the set (--no-full-text removes it), glossa-index builds it beside
 // the set or into the cache, glossa-lookup --full-text prints the results as
@@ -14,31 +15,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "program_run.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run run(const QString &program, const QStringList &args, const QString &cacheHome)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(program, args, {}, env);
 }
 
 const QByteArray Source = "изба\tдеревянный крестьянский <b>дом</b>\n"

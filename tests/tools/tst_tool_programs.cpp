@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line programs run as a user runs them: glossa-compile builds a
 // set the viewer can read, glossa-check finds every damage, glossa-lookup
 // prints what the viewer would select; every program, the viewer too, answers
@@ -12,32 +13,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "program_run.h"
+
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run run(const QString &program, const QStringList &args, const QString &workDir = QString())
 {
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(program, args, workDir);
 }
 
 Run compile(const QStringList &args)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Highlights in the article view: what the page hands out as its text, the
 // marks put there (hidden blocks left alone, a long article by parts, words
 // split by markup), the first scrolled into view, and the marks gone with the
@@ -12,9 +13,9 @@
 #include <optional>
 
 #include "gui_test_main.h"
-#include "view/article_page.h"
+#include "page/article_page.h"
+#include "view/article_view.h"
 #include "view/body_insertion_script.h"
-#include "view/embedded_wb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int timeoutMs = 20'000;
 
-std::optional<QVariant> evalJs(TEmbeddedWB &view, const QString &script)
+std::optional<QVariant> evalJs(ArticleView &view, const QString &script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     view.page()->runJavaScript(script, body_insertion::world, [result](const QVariant &value) { *result = value; });
@@ -31,13 +32,13 @@ std::optional<QVariant> evalJs(TEmbeddedWB &view, const QString &script)
     return *result;
 }
 
-QString jsString(TEmbeddedWB &view, const QString &script)
+QString jsString(ArticleView &view, const QString &script)
 {
     const std::optional<QVariant> value = evalJs(view, script);
     return value ? value->toString() : u"<no answer>"_s;
 }
 
-QString marked(TEmbeddedWB &view)
+QString marked(ArticleView &view)
 {
     return jsString(view,
                     u"Array.from(document.querySelectorAll('mark.glossa-hit'))"
@@ -96,12 +97,12 @@ private:
     bool showAndWait(const QString &page);
     int highlightAndWait(const HighlightFinder &finder);
 
-    std::unique_ptr<TEmbeddedWB> m_view;
+    std::unique_ptr<ArticleView> m_view;
 };
 
 void tst_ArticleHighlights::init()
 {
-    m_view = std::make_unique<TEmbeddedWB>();
+    m_view = std::make_unique<ArticleView>();
     m_view->resize(400, 300);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -116,14 +117,14 @@ void tst_ArticleHighlights::cleanup()
 
 bool tst_ArticleHighlights::showAndWait(const QString &page)
 {
-    QSignalSpy shown(m_view.get(), &TEmbeddedWB::pageShown);
+    QSignalSpy shown(m_view.get(), &ArticleView::pageShown);
     m_view->showHtml(page);
     return QTest::qWaitFor([&] { return !shown.isEmpty(); }, timeoutMs) && shown.first().first().toBool();
 }
 
 int tst_ArticleHighlights::highlightAndWait(const HighlightFinder &finder)
 {
-    QSignalSpy done(m_view.get(), &TEmbeddedWB::highlighted);
+    QSignalSpy done(m_view.get(), &ArticleView::highlighted);
     m_view->highlight(finder);
     if (!QTest::qWaitFor([&] { return !done.isEmpty(); }, timeoutMs))
         return -1;
@@ -190,7 +191,7 @@ void tst_ArticleHighlights::newRequest_replacesMarksOnTheSamePage()
 {
     QVERIFY(showAndWait(articlePage(u"Дом — жилое здание; изба."_s, u"ДОМ"_s)));
     QCOMPARE(highlightAndWait(wordsFinder({u"изба"_s})), 1);
-    QSignalSpy shown(m_view.get(), &TEmbeddedWB::pageShown);
+    QSignalSpy shown(m_view.get(), &ArticleView::pageShown);
 
     QCOMPARE(highlightAndWait(wordsFinder({u"жилое"_s, u"здание"_s})), 2);
     QCOMPARE(marked(*m_view), u"жилое|здание"_s);
@@ -207,7 +208,7 @@ void tst_ArticleHighlights::nextPage_hasNoMarks()
 {
     QVERIFY(showAndWait(articlePage(u"Дом — изба."_s, u"ДОМ"_s)));
     QCOMPARE(highlightAndWait(wordsFinder({u"изба"_s})), 1);
-    QSignalSpy done(m_view.get(), &TEmbeddedWB::highlighted);
+    QSignalSpy done(m_view.get(), &ArticleView::highlighted);
 
     QVERIFY(showAndWait(articlePage(u"Изба — дом; изба."_s, u"ИЗБА"_s)));
 

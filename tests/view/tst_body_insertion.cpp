@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -7,9 +8,9 @@
 #include <optional>
 
 #include "gui_test_main.h"
-#include "view/article_page.h"
+#include "page/article_page.h"
+#include "view/article_view.h"
 #include "view/body_insertion_script.h"
-#include "view/embedded_wb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,24 +53,24 @@ private Q_SLOTS:
     void articleScript_cannotReplaceInsertion();
 
 private:
-    bool showAndWait(TEmbeddedWB &view, const QString &page);
+    bool showAndWait(ArticleView &view, const QString &page);
     // A view, shown, with a first article under the page header in a
     // document of its own.
-    std::unique_ptr<TEmbeddedWB> viewWithFirstArticle();
+    std::unique_ptr<ArticleView> viewWithFirstArticle();
 };
 
-bool tst_BodyInsertion::showAndWait(TEmbeddedWB &view, const QString &page)
+bool tst_BodyInsertion::showAndWait(ArticleView &view, const QString &page)
 {
-    QSignalSpy shown(&view, &TEmbeddedWB::pageShown);
+    QSignalSpy shown(&view, &ArticleView::pageShown);
     view.showHtml(page);
     if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, loadTimeoutMs))
         return false;
     return shown.size() == 1 && shown.first().first().toBool();
 }
 
-std::unique_ptr<TEmbeddedWB> tst_BodyInsertion::viewWithFirstArticle()
+std::unique_ptr<ArticleView> tst_BodyInsertion::viewWithFirstArticle()
 {
-    auto view = std::make_unique<TEmbeddedWB>();
+    auto view = std::make_unique<ArticleView>();
     view->resize(400, 300);
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()) || !showAndWait(*view, articlePage(u"ПЕРВАЯ статья"_s, u"ПЕРВАЯ"_s)))
@@ -111,9 +112,9 @@ void tst_BodyInsertion::call_answersWhetherTheBodyWentIn()
 
 void tst_BodyInsertion::documentOfItsOwn_takesLaterArticles()
 {
-    const std::unique_ptr<TEmbeddedWB> shown = viewWithFirstArticle();
+    const std::unique_ptr<ArticleView> shown = viewWithFirstArticle();
     QVERIFY(shown);
-    TEmbeddedWB &view = *shown;
+    ArticleView &view = *shown;
     const QUrl first = view.url();
 
     // A script needs a document of its own, and so does the article after it.
@@ -131,9 +132,9 @@ void tst_BodyInsertion::documentOfItsOwn_takesLaterArticles()
 
 void tst_BodyInsertion::articleScript_cannotReplaceInsertion()
 {
-    const std::unique_ptr<TEmbeddedWB> shown = viewWithFirstArticle();
+    const std::unique_ptr<ArticleView> shown = viewWithFirstArticle();
     QVERIFY(shown);
-    TEmbeddedWB &view = *shown;
+    ArticleView &view = *shown;
     const QUrl document = view.url();
 
     // An event handler of the article's markup runs in the page's own world,

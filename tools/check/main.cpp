@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glossa-check: reports every broken rule of a dictionary set.
 // Exit status: 0 sound, 1 broken, 2 missing or unreadable files or bad usage.
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "set_checker.h"
+#include "compile/set_checker.h"
 #include "tool_command_line.h"
 
 using namespace Qt::StringLiterals;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glossa-compile: builds a dictionary set from a DSL, StarDict, DICT, MyThes
 // or tab-separated source.
 
@@ -7,10 +8,10 @@
 
 #include <cstdio>
 
-#include "formats/source_reader.h"
-#include "index/index_building.h"
-#include "progress_bar.h"
-#include "set_compiler.h"
+#include "compile/progress_bar.h"
+#include "compile/set_compiler.h"
+#include "compile/source_reader.h"
+#include "index_building.h"
 #include "store/open_set.h"
 #include "tool_command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glossa-index: builds the full-text index of a set, beside it or in the
 // user's cache. Exit status: 0 built, 2 errors and bad usage.
 
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
 
     return tool.run(2, [&] {
         if (!requiredFilesPresent(set))
-            throw EMissingSet(set.folder);
+            throw MissingSetError(set.folder);
         const bool cacheWanted = parser.isSet(cacheOption);
         const QString path = indexBuildPath(set, cacheWanted);
         if (!cacheWanted && path != indexPathBesideSet(set) && !quiet) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glossa-lookup: prints the entry the viewer would select for a query.
 // Exit status: 0 found, 1 nothing matches, 2 errors and bad usage.
 
@@ -9,15 +10,15 @@
 #include <memory>
 
 #include "full_text_lookup.h"
-#include "lookup/chosen_search.h"
 #include "lookup/close_words.h"
+#include "lookup/headword_search.h"
 #include "lookup/search.h"
 #include "lookup/word_form_analyser.h"
+#include "page/article_page.h"
 #include "store/dictionary_set.h"
 #include "store/html_markup.h"
 #include "store/open_set.h"
 #include "tool_command_line.h"
-#include "view/article_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -100,8 +101,8 @@ int main(int argc, char *argv[])
         const std::unique_ptr<WordFormAnalyser> analyser = wordForms ? std::make_unique<WordFormAnalyser>() : nullptr;
         const std::unique_ptr<CloseWordIndex> closeIndex = closeWords ? std::make_unique<CloseWordIndex>(set.words)
                                                                       : nullptr;
-        const SearchHit hit = searchWithChoices(set.words, set.windowed, set.letters, query,
-                                                {analyser.get(), closeIndex.get()});
+        const SearchHit hit = HeadwordSearch(set.words, set.windowed, set.letters, {analyser.get(), closeIndex.get()})
+                                  .find(query);
         const int32_t entry = hit.entry;
         if (entry < 0) {
             tool.error(u"no headword begins with \"%1\""_s.arg(normalizeQuery(query)));

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // glossa-mkset: writes a dictionary set from a UTF-8 source text; the source
 // format and the options are described in sample_source.h and by --help.
 
-#include "sample_source.h"
+#include "compile/sample_source.h"
 
 #include "platform/command_line.h"
 

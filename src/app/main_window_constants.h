@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// The main window's fixed texts and its geometry, in pixels at 96 dpi; for
+// the files of MainWindow alone.
+namespace main_window {
+
+inline const QString DesignCaption = QStringLiteral("Электронный словарь ");
+inline const QString MainCaption = QStringLiteral("Толковый словарь русского языка под редакцией Глоссы");
+inline const QString HistoryFolder = QStringLiteral("CFiles");
+inline const QString HistoryFileName = QStringLiteral("history.trv");
+inline const QString PageNotShownMessage = QStringLiteral("Страница статьи не показана");
+
+constexpr int ClientWidth = 772;
+constexpr int ClientHeight = 496;
+constexpr int MinOuterWidth = 400;
+constexpr int MinOuterHeight = 300;
+constexpr int BaseLeft = 8, BaseTop = 16, BaseRight = 3, BaseBottom = 7;
+constexpr int LeftPanelWidth = 233;
+constexpr int LeftPanelMinWidth = 150;
+constexpr int RightPanelMinWidth = 100;
+constexpr int SplitterWidth = 3;
+// During a drag at least this much stays right of the splitter.
+constexpr int RightOfSplitterMin = 150;
+constexpr int QueryBoxHeight = 23;
+constexpr int QueryBoxRightGap = 32;
+constexpr int HelpButtonWidth = 23, HelpButtonHeight = 22, HelpButtonRightGap = 2;
+constexpr int WordListTop = 32;
+
+} // namespace main_window
