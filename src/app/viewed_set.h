@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "store/article_file.h"
-#include "store/open_set.h"
 #include "store/letter_index.h"
+#include "store/open_set.h"
 #include "store/word_index.h"
 
 // The dictionary set the main window has opened, with what start-up read of

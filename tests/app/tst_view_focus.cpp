@@ -16,6 +16,7 @@
 
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
+#include "view/article_context_menu.h"
 #include "view/article_view.h"
 #include "view/right_button_filter.h"
 #include "widgets/query_box.h"

@@ -246,8 +246,8 @@ void tst_WordForms::missingDictionary_nothingMoves()
     WordFormSources sources;
     sources.dataFolders = {fixture.path(u"no-dictionaries"_s)};
     QStringList lines;
-    fixture.form()->lookupChoices().setWordForms(std::make_unique<WordFormAnalyser>(
-        sources, [&lines](const QString &line) { lines.append(line)); });
+    fixture.form()->lookupChoices().setWordForms(
+        std::make_unique<WordFormAnalyser>(sources, [&lines](const QString &line) { lines.append(line); }));
     QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     typeQuery(form, u"столами"_s);

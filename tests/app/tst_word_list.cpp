@@ -112,7 +112,7 @@ void tst_WordList::showWordWindow_bounds()
     QCOMPARE(grid->height(), 441);
     QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
-    form->showRowsAround(target);
+    form->wordListController().showRowsAround(target);
 
     QVERIFY(fixture.errors.isEmpty());
     QCOMPARE(fixture.form()->wordListController().windowTarget(), target);
@@ -148,7 +148,7 @@ void tst_WordList::userNavigation_stopsAtWindowEdges()
     MainWindowFixture fixture;
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)), true);
     MainWindow *form = fixture.start();
-    form->showRowsAround(1000);
+    form->wordListController().showRowsAround(1000);
     WordListView *grid = form->wordList();
     grid->setFocus();
 
@@ -175,17 +175,17 @@ void tst_WordList::centreOnRow_centresNewTarget()
     WordListView *grid = form->wordList();
     const int half = (grid->height() / grid->defaultRowHeight()) / 2;
 
-    form->centreOnRow(1000); // below the view: ends with `half` rows under it
+    form->wordListController().centreOnRow(1000); // below the view: ends with `half` rows under it
     QCOMPARE(rowsOf(handled), QList<int>{1000});
     QCOMPARE(grid->row(), 1000);
     QCOMPARE(grid->topRow() + grid->fullyVisibleRowCount() - 1, 1000 + half);
 
-    form->centreOnRow(500); // above the view: ends with `half` rows over it
+    form->wordListController().centreOnRow(500); // above the view: ends with `half` rows over it
     QCOMPARE(grid->topRow(), 500 - half);
 
-    form->centreOnRow(WindowedCount - 1); // the last row: nothing below it
+    form->wordListController().centreOnRow(WindowedCount - 1); // the last row: nothing below it
     QCOMPARE(grid->topRow() + grid->fullyVisibleRowCount() - 1, WindowedCount - 1);
-    form->centreOnRow(2); // near the top: as many as there are above it
+    form->wordListController().centreOnRow(2); // near the top: as many as there are above it
     QCOMPARE(grid->topRow(), 0);
     QCOMPARE(rowsOf(handled), (QList<int>{1000, 500, WindowedCount - 1, 2}));
     QVERIFY(grid->selectHandlerAttached());
@@ -197,12 +197,12 @@ void tst_WordList::centreOnRow_currentTarget_scrollsWithoutHandler()
     fixture.writeSet(MainWindowFixture::entries(MainWindowFixture::numberedHeadwords(WindowedCount)));
     MainWindow *form = fixture.start();
     WordListView *grid = form->wordList();
-    form->centreOnRow(1000);
+    form->wordListController().centreOnRow(1000);
     grid->scrollToTop();
     QCOMPARE(grid->topRow(), 0);
     QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
-    form->centreOnRow(1000);
+    form->wordListController().centreOnRow(1000);
 
     QVERIFY(handled.isEmpty());
     QCOMPARE(grid->row(), 1000);

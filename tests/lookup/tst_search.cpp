@@ -51,6 +51,8 @@ class tst_Search : public QObject
 private Q_SLOTS:
     void normalizeQuery_data();
     void normalizeQuery();
+    void lookupQuery_readsEveryFormOnce_data();
+    void lookupQuery_readsEveryFormOnce();
     void fullModeSearch_data();
     void fullModeSearch();
     void letterRangeFor_givesStoredRange();
@@ -84,6 +86,34 @@ void tst_Search::normalizeQuery()
     QFETCH(QString, boxText);
     QFETCH(QString, query);
     QCOMPARE(::normalizeQuery(boxText), query);
+}
+
+void tst_Search::lookupQuery_readsEveryFormOnce_data()
+{
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("plainText");
+    QTest::addColumn<QString>("plainKey");
+
+    QTest::newRow("blanks only") << u" \r\n"_s << u""_s << u""_s << u""_s;
+    QTest::newRow("yo kept in the plain text") << u" ёлка "_s << u"ЕЛКА"_s << u"ёлка"_s << u"ЕЛКА"_s;
+    // The prefix search reads the text as typed; word forms and close words without the stress.
+    QTest::newRow("acute stress") << u"доро\u0301га"_s << u"ДОРО\u0301ГА"_s << u"дорога"_s << u"ДОРОГА"_s;
+    QTest::newRow("grave stress") << u"что\u0300"_s << u"ЧТО\u0300"_s << u"что"_s << u"ЧТО"_s;
+    QTest::newRow("a stress alone") << u" \u0301 "_s << u"\u0301"_s << u""_s << u""_s;
+    QTest::newRow("phrase") << u"по ходу"_s << u"ПО ХОДУ"_s << u"по ходу"_s << u"ПО ХОДУ"_s;
+}
+
+void tst_Search::lookupQuery_readsEveryFormOnce()
+{
+    QFETCH(QString, boxText);
+    QFETCH(QString, key);
+    QFETCH(QString, plainText);
+    QFETCH(QString, plainKey);
+    const LookupQuery query = LookupQuery::read(boxText);
+    QCOMPARE(query.key, key);
+    QCOMPARE(query.plainText, plainText);
+    QCOMPARE(query.plainKey, plainKey);
 }
 
 void tst_Search::fullModeSearch_data()

@@ -16,9 +16,8 @@
 // run, the given order kept within it), with end offsets 10, 20, ...
 inline WordIndex makeIndex(QStringList headwords)
 {
-    std::stable_sort(headwords.begin(), headwords.end(), [](const QString &a, const QString &b) {
-        return keyEntryOfHeadword(a) < keyEntryOfHeadword(b);
-    });
+    std::stable_sort(headwords.begin(), headwords.end(),
+                     [](const QString &a, const QString &b) { return keyEntryOfHeadword(a) < keyEntryOfHeadword(b); });
     QString text;
     for (qsizetype i = 0; i < headwords.size(); ++i)
         text += headwords[i] + QChar(WordIndex::Separator) + QString::number(10 * (i + 1)) + QStringLiteral("\r\n");
