@@ -99,7 +99,7 @@ void fillIndex(SqliteDatabase &db, const OpenedSet &set, const IndexBuildCallbac
             // An article the viewer can't show either: its headword is still found.
         }
         const QByteArray headword = set.words.names(i).toUtf8();
-        const QByteArray body = text.toUtf8();
+        const QByteArray body = fitBody(text.toUtf8());
         keep.bind(1, int64_t(i));
         keep.bindUtf8(2, headword);
         keep.bindBlob(3, compressBody(body));
@@ -138,7 +138,6 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
         db.execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
                    "PRAGMA cache_size = -32768; PRAGMA page_size = 4096");
         createIndexSchema(db);
-        db.execute("INSERT INTO articles(articles, rank) VALUES ('pgsz', 4000)");
         // FTS5 writes a segment each time its in-memory terms pass 'hashsize'
         // (1 MB by default) and merges them as it goes: larger segments mean
         // far fewer merges (a fifth of the 1M build's time).

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include "hostile_index_files.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,12 +29,26 @@ struct Run
     QString err;
 };
 
-Run run(const QString &program, const QStringList &args, const QString &cacheHome)
+// Address space for a program run with a memory bound: the hostile index
+// files must not take more. A sanitizer's shadow memory needs far more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t MemoryBound = RLIM_INFINITY;
+#else
+constexpr rlim_t MemoryBound = rlim_t(1) << 30;
+#endif
+
+Run run(const QString &program, const QStringList &args, const QString &cacheHome, bool bounded = false)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
     p.setProcessEnvironment(env);
+    if (bounded) {
+        p.setChildProcessModifier([] {
+            const rlimit limit{MemoryBound, MemoryBound};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     p.start(program, args);
     Run r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
@@ -64,9 +82,9 @@ class TestFullTextTools : public QObject
 
     Run compile(const QStringList &args) const { return run(QStringLiteral(GLOSSA_COMPILE_EXE), args, m_cache); }
     Run index(const QStringList &args) const { return run(QStringLiteral(GLOSSA_INDEX_EXE), args, m_cache); }
-    Run lookup(const QStringList &args) const
+    Run lookup(const QStringList &args, bool bounded = false) const
     {
-        return run(QStringLiteral(GLOSSA_LOOKUP_EXE), QStringList{u"--set"_s, m_set} + args, m_cache);
+        return run(QStringLiteral(GLOSSA_LOOKUP_EXE), QStringList{u"--set"_s, m_set} + args, m_cache, bounded);
     }
 
 private Q_SLOTS:
@@ -159,6 +177,57 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.err, QString());
         QCOMPARE(second.out, first.out);
+    }
+
+    // An index file beside the set that came from elsewhere: searched as it
+    // is, or, when it can't be used, the index in the cache is (built the
+    // first time), and one line says why. Within a bound of memory, and
+    // nothing made beside the set.
+    void lookup_hostileIndexBesideTheSet_usesTheCache_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        for (const HostileIndexCase &c : hostileIndexCases())
+            QTest::newRow(c.name) << QString::fromUtf8(c.name) << (c.outcome == HostileOutcome::UsedAsIs);
+    }
+    void lookup_hostileIndexBesideTheSet_usesTheCache()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        QCOMPARE(compile({u"--quiet"_s, QFileInfo(m_set).path() + u"/src.tsv"_s, m_set}).exitCode, 0);
+        const std::unique_ptr<HostileHold> hold = makeIndexHostile(name, m_set + u"/glossa.fts"_s);
+        const QStringList files = QDir(m_set).entryList(QDir::Files | QDir::Hidden);
+        for (const char *said : {"building the full-text index into", "is used"}) {
+            const Run r = lookup({u"--full-text"_s, u"--"_s, u"лошадь"_s}, true);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(r.out.startsWith(u"ЛОШАДЬ\t"_s));
+            QCOMPARE(QDir(m_set).entryList(QDir::Files | QDir::Hidden), files);
+            if (usable) {
+                QCOMPARE(r.err, QString());
+                QVERIFY(!hasIndexFile(m_cache));
+                continue;
+            }
+            QVERIFY2(r.err.count(u'\n') == 1 && r.err.contains(u"glossa.fts\" can't be used"_s)
+                         && r.err.contains(QLatin1StringView(said)),
+                     qPrintable(r.err));
+            QVERIFY2(!r.err.contains(u"SQL"_s, Qt::CaseInsensitive) && !r.err.contains(u"SELECT"_s), qPrintable(r.err));
+        }
+    }
+
+    void lookup_noIndexToBeUsed_saysWhichAndWhy()
+    {
+        QCOMPARE(compile({u"--quiet"_s, QFileInfo(m_set).path() + u"/src.tsv"_s, m_set}).exitCode, 0);
+        makeIndexHostile(u"FTS5 config version 99"_s, m_set + u"/glossa.fts"_s);
+        // No cache can be made where a file stands in its way.
+        QFile blocker(m_cache);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Run r = lookup({u"--full-text"_s, u"--"_s, u"лошадь"_s});
+        QCOMPARE(r.exitCode, 2);
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 2 && lines.last().contains(u"glossa.fts\" can't be used"_s)
+                     && lines.last().contains(u"none can be built"_s),
+                 qPrintable(r.err));
     }
 
     void compileNoFullText_removesAnOldIndex()
