@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 #include "hostile_index_files.h"
@@ -37,16 +39,30 @@ constexpr rlim_t MemoryBound = RLIM_INFINITY;
 constexpr rlim_t MemoryBound = rlim_t(1) << 30;
 #endif
 
-Run run(const QString &program, const QStringList &args, const QString &cacheHome, bool bounded = false)
+// Files a program run with a file-size bound may write: the sets of these
+// tests fit, their full-text indexes (pages of 4 KB) do not, as on a disk
+// that fills up while the index is written.
+constexpr rlim_t SetSizeBound = 16 * 1024;
+
+enum class Bound { None, Memory, FileSize };
+
+Run run(const QString &program, const QStringList &args, const QString &cacheHome, Bound bound = Bound::None)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
     p.setProcessEnvironment(env);
-    if (bounded) {
+    if (bound == Bound::Memory) {
         p.setChildProcessModifier([] {
             const rlimit limit{MemoryBound, MemoryBound};
             setrlimit(RLIMIT_AS, &limit);
+        });
+    } else if (bound == Bound::FileSize) {
+        p.setChildProcessModifier([] {
+            // A write past the bound fails with EFBIG instead of a signal.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{SetSizeBound, SetSizeBound};
+            setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
     p.start(program, args);
@@ -80,11 +96,14 @@ class TestFullTextTools : public QObject
     QString m_set;
     QString m_cache;
 
-    Run compile(const QStringList &args) const { return run(QStringLiteral(GLOSSA_COMPILE_EXE), args, m_cache); }
-    Run index(const QStringList &args) const { return run(QStringLiteral(GLOSSA_INDEX_EXE), args, m_cache); }
-    Run lookup(const QStringList &args, bool bounded = false) const
+    Run compile(const QStringList &args, Bound bound = Bound::None) const
     {
-        return run(QStringLiteral(GLOSSA_LOOKUP_EXE), QStringList{u"--set"_s, m_set} + args, m_cache, bounded);
+        return run(QStringLiteral(GLOSSA_COMPILE_EXE), args, m_cache, bound);
+    }
+    Run index(const QStringList &args) const { return run(QStringLiteral(GLOSSA_INDEX_EXE), args, m_cache); }
+    Run lookup(const QStringList &args, Bound bound = Bound::None) const
+    {
+        return run(QStringLiteral(GLOSSA_LOOKUP_EXE), QStringList{u"--set"_s, m_set} + args, m_cache, bound);
     }
 
 private Q_SLOTS:
@@ -198,7 +217,7 @@ private Q_SLOTS:
         const std::unique_ptr<HostileHold> hold = makeIndexHostile(name, m_set + u"/glossa.fts"_s);
         const QStringList files = QDir(m_set).entryList(QDir::Files | QDir::Hidden);
         for (const char *said : {"building the full-text index into", "is used"}) {
-            const Run r = lookup({u"--full-text"_s, u"--"_s, u"лошадь"_s}, true);
+            const Run r = lookup({u"--full-text"_s, u"--"_s, u"лошадь"_s}, Bound::Memory);
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
             QVERIFY(r.out.startsWith(u"ЛОШАДЬ\t"_s));
             QCOMPARE(QDir(m_set).entryList(QDir::Files | QDir::Hidden), files);
@@ -228,6 +247,30 @@ private Q_SLOTS:
         QVERIFY2(lines.size() == 2 && lines.last().contains(u"glossa.fts\" can't be used"_s)
                      && lines.last().contains(u"none can be built"_s),
                  qPrintable(r.err));
+    }
+
+    // The index step fails after the set is written: the set stays, the
+    // index of the set it replaced goes, and the status says so (3).
+    void compile_indexFails_keepsTheNewSet_removesTheOldIndex()
+    {
+        const QString input = QFileInfo(m_set).path() + u"/src.tsv"_s;
+        QCOMPARE(compile({u"--quiet"_s, input, m_set}).exitCode, 0);
+        QVERIFY(QFileInfo::exists(m_set + u"/glossa.fts"_s));
+        QFile source(input);
+        QVERIFY(source.open(QIODevice::Append));
+        source.write("самолёт\tлетательный аппарат\n");
+        source.close();
+
+        const Run failed = compile({u"--quiet"_s, input, m_set}, Bound::FileSize);
+        QCOMPARE(failed.exitCode, 3);
+        QVERIFY2(failed.err.contains(u"the set is written, but not its full-text index"_s), qPrintable(failed.err));
+        QVERIFY(!hasIndexFile(m_set));
+        QVERIFY(QDir(m_set).entryList({u"*.build-*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+        // The new set is the one in place.
+        const Run plain = lookup({u"самолёт"_s});
+        QVERIFY2(plain.exitCode == 0 && plain.out.contains(u"летательный"_s), qPrintable(plain.err));
+
+        QVERIFY(compile({u"--help"_s}).out.contains(u"3 the set was written but its full-text index was not"_s));
     }
 
     void compileNoFullText_removesAnOldIndex()
