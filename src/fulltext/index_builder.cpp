@@ -28,8 +28,8 @@ constexpr int CancelCheckEvery = 256;
 // What a build holds in memory, whatever the size of the set:
 //  - FTS5's pending terms, flushed to a segment past 'hashsize'. FTS5 counts
 //    only their data: with many distinct words what it allocates for them
-//    comes to about twice as much. Smaller means more segments to merge:
-//    a third of this costs about a tenth more time at a million entries.
+//    comes to about twice as much. Smaller means more segments to merge,
+//    yet at a million entries 32 MB took no more time than 128 MB.
 //  - SQLite's page cache;
 //  - the view of the article file read ahead (mapped, so resident).
 // With the stemmer's cache (token_stemmer.cpp) and the program itself, a
