@@ -2,17 +2,16 @@
 #include "compressed_texts.h"
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <QtEndian>
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
-// qCompress's format: the length, big-endian, then zlib's stream. A length
-// beyond this is a damaged row, not a reason to allocate that much.
-constexpr quint32 LongestBody = 64u << 20;
 // Articles are short: the fastest level compresses them about as well as the best.
 constexpr int CompressionLevel = 1;
 
@@ -30,6 +29,18 @@ struct Cursor
 };
 
 enum Plan { ScanAll = 0, OneRow = 1 };
+
+// texts_view reads "texts"; should reading it come back to texts_view (a
+// file whose schema the checks let through), the nested read is damage
+// instead of a recursion to the end of the stack.
+thread_local int readsInProgress = 0;
+
+struct ReadGuard
+{
+    const bool nested = readsInProgress > 0;
+    ReadGuard() { ++readsInProgress; }
+    ~ReadGuard() { --readsInProgress; }
+};
 
 int connect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **)
 {
@@ -93,6 +104,9 @@ int close(sqlite3_vtab_cursor *base)
 int next(sqlite3_vtab_cursor *base)
 {
     auto *cursor = reinterpret_cast<Cursor *>(base);
+    const ReadGuard guard;
+    if (guard.nested)
+        return SQLITE_CORRUPT_VTAB;
     const int rc = sqlite3_step(cursor->rows);
     cursor->atEnd = rc != SQLITE_ROW;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -188,11 +202,44 @@ QByteArray compressBody(const QByteArray &utf8)
 
 bool uncompressBody(const QByteArray &stored, QByteArray &utf8)
 {
+    // qCompress's format: the length, big-endian, then zlib's stream. The
+    // output buffer is exactly the length the row claims (at most
+    // LongestBody); a stream that ends elsewhere is damage, and inflating
+    // stops at the first byte past the claim, whatever the stream holds.
     utf8.clear();
     if (stored.isEmpty())
         return true;
-    if (stored.size() < 4 || qFromBigEndian<quint32>(stored.constData()) > LongestBody)
+    if (stored.size() < 4)
         return false;
-    utf8 = qUncompress(stored);
-    return !utf8.isEmpty();
+    const quint32 length = qFromBigEndian<quint32>(stored.constData());
+    if (length == 0 || length > LongestBody)
+        return false;
+    QByteArray out(qsizetype(length) + 1, Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.constData() + 4));
+    stream.avail_in = uInt(stored.size() - 4);
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    // One byte more than claimed: output reaching it is a longer text.
+    stream.avail_out = uInt(out.size());
+    const int rc = inflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    if (rc != Z_STREAM_END || produced != length)
+        return false;
+    out.truncate(qsizetype(length));
+    utf8 = std::move(out);
+    return true;
+}
+
+QByteArray fitBody(const QByteArray &utf8)
+{
+    if (utf8.size() <= qsizetype(LongestBody))
+        return utf8;
+    // Cut before a UTF-8 continuation byte, never inside a character.
+    qsizetype end = LongestBody;
+    while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    return utf8.first(end);
 }

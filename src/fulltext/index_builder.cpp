@@ -26,6 +26,19 @@ namespace {
 
 constexpr int CancelCheckEvery = 256;
 
+// What a build holds in memory, whatever the size of the set:
+//  - FTS5's pending terms, flushed to a segment past 'hashsize'. FTS5 counts
+//    only their data: with many distinct words what it allocates for them
+//    comes to about twice as much. Smaller means more segments to merge,
+//    yet at a million entries 32 MB took no more time than 128 MB.
+//  - SQLite's page cache;
+//  - the view of the article file read ahead (mapped, so resident).
+// With the stemmer's cache (token_stemmer.cpp) and the program itself, a
+// build of a million entries stays near 300 MB.
+constexpr int64_t PendingTermsBudget = int64_t(48) << 20;
+constexpr int64_t PageCacheBudget = int64_t(32) << 20;
+constexpr int64_t ArticleViewBudget = int64_t(32) << 20;
+
 // "<index>.build-<pid>-<random>": the pid tells whether its builder still runs.
 QString temporaryPrefix(const QString &indexPath)
 {
@@ -80,7 +93,7 @@ void fillIndex(SqliteDatabase &db, const OpenedSet &set, const IndexBuildCallbac
     SqliteStatement keep(db, "INSERT INTO texts(rowid, headword, body) VALUES (?1, ?2, ?3)");
     SqliteStatement insert(db, "INSERT INTO articles(rowid, headword, body) VALUES (?1, ?2, ?3)");
     const int32_t count = set.words.count();
-    ArticleSequenceReader articles(set.articles);
+    ArticleSequenceReader articles(set.articles, ArticleViewBudget);
     int reported = -1;
     for (int32_t i = 0; i < count; ++i) {
         if (i % CancelCheckEvery == 0 && callbacks.cancelled && callbacks.cancelled()) {
@@ -100,7 +113,7 @@ void fillIndex(SqliteDatabase &db, const OpenedSet &set, const IndexBuildCallbac
             // An article the viewer can't show either: its headword is still found.
         }
         const QByteArray headword = set.words.names(i).toUtf8();
-        const QByteArray body = text.toUtf8();
+        const QByteArray body = fitBody(text.toUtf8());
         keep.bind(1, int64_t(i));
         keep.bindUtf8(2, headword);
         keep.bindBlob(3, compressBody(body));
@@ -137,13 +150,12 @@ IndexBuildResult buildFullTextIndex(const SetLocation &location, const QString &
         // Nothing to recover on failure: the file is thrown away (the
         // connection is defensive, which keeps a journal, so in memory).
         db.execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
-                   "PRAGMA cache_size = -32768; PRAGMA page_size = 4096");
+                   "PRAGMA page_size = 4096");
+        db.execute(QByteArray("PRAGMA cache_size = -" + QByteArray::number(PageCacheBudget >> 10)).constData());
         createIndexSchema(db);
-        db.execute("INSERT INTO articles(articles, rank) VALUES ('pgsz', 4000)");
-        // FTS5 writes a segment each time its in-memory terms pass 'hashsize'
-        // (1 MB by default) and merges them as it goes: larger segments mean
-        // far fewer merges (a fifth of the 1M build's time).
-        db.execute("INSERT INTO articles(articles, rank) VALUES ('hashsize', 134217728)");
+        db.execute(QByteArray("INSERT INTO articles(articles, rank) VALUES ('hashsize', "
+                              + QByteArray::number(PendingTermsBudget) + ")")
+                       .constData());
         db.execute("BEGIN");
         fillIndex(db, set, callbacks, cancelled);
         if (cancelled)

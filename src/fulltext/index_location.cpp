@@ -53,9 +53,12 @@ IndexAvailability findFullTextIndex(const SetLocation &set)
     const IndexAvailability beside = checkFullTextIndex(indexPathBesideSet(set), set);
     if (beside.state == IndexState::Usable)
         return beside;
-    const IndexAvailability cached = checkFullTextIndex(indexPathInCache(set), set);
-    if (cached.state == IndexState::Usable)
+    IndexAvailability cached = checkFullTextIndex(indexPathInCache(set), set);
+    if (cached.state == IndexState::Usable) {
+        if (beside.state == IndexState::Damaged)
+            cached.message = beside.message;
         return cached;
+    }
     for (const IndexState worst : {IndexState::Damaged, IndexState::Stale}) {
         if (cached.state == worst)
             return cached;

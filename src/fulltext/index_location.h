@@ -26,7 +26,8 @@ struct IndexAvailability
 {
     IndexState state = IndexState::Missing;
     QString path; // the usable index, or the file that is stale or damaged
-    QString message; // why a file found is not used
+    QString message; // why a file found is not used (also for the usable
+                     // index in the cache when the one beside the set is damaged)
 };
 
 // Looks beside the set first, then in the cache. Only a usable index is ever

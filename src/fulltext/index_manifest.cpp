@@ -4,6 +4,7 @@
 #include "compressed_texts.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include "sqlite_database.h"
@@ -17,8 +18,8 @@ int64_t number(const QHash<QString, QString> &rows, const QString &key, const Sq
     bool ok = false;
     const int64_t value = rows.value(key).toLongLong(&ok);
     if (!ok)
-        throw EIndexDamaged(
-            u"The full-text index \"%1\" has no valid \"%2\" in its manifest"_s.arg(displayPath(db.path()), key));
+        throw EIndexDamaged(u"The full-text index \"%1\" can't be used: it has no valid \"%2\" in its manifest"_s.arg(
+            displayPath(db.path()), key));
     return value;
 }
 
@@ -38,6 +39,53 @@ void putFile(QHash<QString, QString> &rows, const QString &prefix, const FileFin
     rows.insert(prefix + u".hash"_s, QString::fromLatin1(print.hash));
 }
 
+EIndexDamaged unusable(const SqliteDatabase &db, const QString &why)
+{
+    return EIndexDamaged(u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(db.path()), why));
+}
+
+// Every object of the schema, one string each, in name order.
+QStringList schemaOf(SqliteDatabase &db)
+{
+    QStringList objects;
+    SqliteStatement select(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name");
+    while (select.step() && objects.size() <= 64)
+        objects.append(select.text(0) + u'\n' + select.text(1) + u'\n' + select.text(2) + u'\n' + select.text(3));
+    return objects;
+}
+
+QHash<QString, QString> ftsConfigOf(SqliteDatabase &db)
+{
+    QHash<QString, QString> rows;
+    SqliteStatement select(db, "SELECT k, v FROM articles_config LIMIT 64");
+    while (select.step())
+        rows.insert(select.text(0), select.text(1));
+    return rows;
+}
+
+// What the builder writes, made once in memory with this SQLite.
+struct ReferenceSchema
+{
+    QStringList objects;
+    QHash<QString, QString> ftsConfig;
+};
+
+const ReferenceSchema &referenceSchema()
+{
+    static const ReferenceSchema reference = [] {
+        SqliteDatabase db(u":memory:"_s, SqliteDatabase::Mode::Create);
+        createIndexSchema(db);
+        return ReferenceSchema{schemaOf(db), ftsConfigOf(db)};
+    }();
+    return reference;
+}
+
+// FTS5 settings that only a writer reads: any whole number will do.
+bool isWriterSetting(const QString &key)
+{
+    return key == u"hashsize"_s || key == u"automerge"_s || key == u"crisismerge"_s || key == u"usermerge"_s;
+}
+
 } // namespace
 
 void createIndexSchema(SqliteDatabase &db)
@@ -47,6 +95,25 @@ void createIndexSchema(SqliteDatabase &db)
     db.execute(TextsTableSql);
     db.execute(ArticlesTableSql);
     db.execute(ManifestTableSql);
+    db.execute("INSERT INTO articles(articles, rank) VALUES ('pgsz', 4000)");
+}
+
+void checkIndexSchema(SqliteDatabase &db)
+{
+    const ReferenceSchema &reference = referenceSchema();
+    if (schemaOf(db) != reference.objects)
+        throw unusable(db, u"its tables are not the ones this program makes"_s);
+    const QHash<QString, QString> config = ftsConfigOf(db);
+    for (auto it = config.cbegin(); it != config.cend(); ++it) {
+        bool whole = false;
+        const qint64 value = it.value().toLongLong(&whole);
+        const bool fits = isWriterSetting(it.key()) ? whole && value >= 0 && value <= (qint64(1) << 31)
+                                                    : reference.ftsConfig.value(it.key()) == it.value();
+        if (!fits)
+            throw unusable(db, u"its search settings are not the ones this program makes"_s);
+    }
+    if (config.value(u"version"_s) != reference.ftsConfig.value(u"version"_s))
+        throw unusable(db, u"its search settings are not the ones this program makes"_s);
 }
 
 void writeManifest(SqliteDatabase &db, const IndexManifest &manifest)
@@ -68,22 +135,12 @@ void writeManifest(SqliteDatabase &db, const IndexManifest &manifest)
 
 IndexManifest readManifest(SqliteDatabase &db)
 {
-    const QString foreign = u"The file \"%1\" is no full-text index of this program"_s.arg(displayPath(db.path()));
     {
         SqliteStatement id(db, "PRAGMA application_id");
         if (!id.step() || id.integer(0) != IndexApplicationId)
-            throw EIndexDamaged(foreign);
+            throw unusable(db, u"it is no full-text index of this program"_s);
     }
-    {
-        // The tables must be exactly the ones this program makes: a file
-        // with other definitions under the same names is not read.
-        SqliteStatement schema(db,
-                               "SELECT sql FROM sqlite_schema WHERE name IN ('articles', 'manifest') ORDER BY name");
-        const bool articles = schema.step() && schema.text(0) == QString::fromUtf8(ArticlesTableSql);
-        const bool manifest = articles && schema.step() && schema.text(0) == QString::fromUtf8(ManifestTableSql);
-        if (!manifest || schema.step())
-            throw EIndexDamaged(foreign);
-    }
+    checkIndexSchema(db);
     QHash<QString, QString> rows;
     SqliteStatement select(db, "SELECT key, value FROM manifest LIMIT 100");
     while (select.step())

@@ -11,9 +11,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The full-text index file is damaged, foreign or unreadable: SQLite refused
-// it, or it is no index of ours.
+// The full-text index file can't be used: damaged, foreign, of another
+// version, unreadable, or refused by SQLite for any other reason while it
+// was opened or searched. The message names the file and says why in words.
 class EIndexDamaged : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A statement was stopped by sqlite3_interrupt(): nothing is wrong with the file.
+class EQueryInterrupted : public Exception
 {
 public:
     using Exception::Exception;
@@ -27,8 +35,10 @@ class SqliteDatabase
 public:
     enum class Mode { ReadOnly, Create };
 
-    // Raises EIndexDamaged when the file can't be opened as a database, and
-    // FileCreateError when a new one can't be made.
+    // ReadOnly opens the file immutable (no lock, no journal, nothing made
+    // beside it) after checking its header, and refuses a file in
+    // write-ahead mode. Raises EIndexDamaged when the file can't be opened
+    // as an index, and FileCreateError when a new one can't be made.
     SqliteDatabase(const QString &path, Mode mode);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
@@ -39,7 +49,9 @@ public:
 
     // Runs statements without results; raises on failure.
     void execute(const char *sql);
-    // Raises EIndexDamaged for a damaged or foreign file, Exception otherwise.
+    // Raises EQueryInterrupted for an interrupted statement; otherwise, for a
+    // file opened ReadOnly, always EIndexDamaged; for one being built,
+    // EIndexDamaged for damage, FileCreateError for the disk, Exception else.
     [[noreturn]] void raise(int rc, const char *what) const;
 
     // Closes the connection at once (a file to be renamed or removed).
@@ -48,6 +60,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    Mode m_mode = Mode::ReadOnly;
 };
 
 // A prepared statement, finalized when it goes.

@@ -3,13 +3,19 @@
 
 #include <libstemmer.h>
 
+#include <utility>
+
 #include "platform/errors.h"
 
 namespace {
 
-// The cache holds the distinct words of a whole dictionary; past this many it
-// starts afresh, so that a hostile text can't grow it without end.
-constexpr size_t CacheLimit = 1'000'000;
+// The cache holds the distinct words met; past this many bytes (some 150,000
+// Russian words) it starts afresh, so that neither a dictionary of millions
+// of distinct words nor a hostile text grows it with the data.
+constexpr size_t CacheBudget = size_t(24) << 20;
+// What a cached word costs besides its letters: the map's node and bucket,
+// and the heap blocks of two strings too long to be kept in place.
+constexpr size_t EntryOverhead = 128;
 
 // Snowball's stemmers take words of a sane length; longer ones stay as they are.
 constexpr size_t LongestStemmed = 64;
@@ -75,9 +81,14 @@ const std::string &TokenStemmer::stem(const std::string &folded)
     const auto found = m_cache.find(folded);
     if (found != m_cache.end())
         return found->second;
-    if (m_cache.size() >= CacheLimit)
+    std::string stemmed = computeStem(folded);
+    const size_t cost = EntryOverhead + folded.size() + stemmed.size();
+    if (m_cacheBytes + cost > CacheBudget) {
         m_cache.clear();
-    return m_cache.emplace(folded, computeStem(folded)).first->second;
+        m_cacheBytes = 0;
+    }
+    m_cacheBytes += cost;
+    return m_cache.emplace(folded, std::move(stemmed)).first->second;
 }
 
 std::string TokenStemmer::computeStem(const std::string &folded)

@@ -25,7 +25,8 @@ public:
     // Upper-case Ё is folded too, for callers that did not lower-case.
     static std::string fold(std::string_view token);
 
-    // The stem of a folded word, computed once per distinct word.
+    // The stem of a folded word, computed once per distinct word while the
+    // cache's budget lasts. The reference holds until the next call.
     const std::string &stem(const std::string &folded);
 
 private:
@@ -34,4 +35,5 @@ private:
     sb_stemmer *m_russian = nullptr;
     sb_stemmer *m_english = nullptr;
     std::unordered_map<std::string, std::string> m_cache;
+    size_t m_cacheBytes = 0;
 };

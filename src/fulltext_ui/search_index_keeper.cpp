@@ -49,6 +49,7 @@ void SearchIndexKeeper::open(const QString &path, bool freshlyBuilt)
         return;
     }
     m_state = State::Ready;
+    m_freshlyBuilt = freshlyBuilt;
     m_error.clear();
     Q_EMIT changed();
 }
@@ -56,6 +57,12 @@ void SearchIndexKeeper::open(const QString &path, bool freshlyBuilt)
 void SearchIndexKeeper::rebuildDamaged(const QString &why)
 {
     qWarning("full-text index damaged: %s", qUtf8Printable(why));
+    // An index this keeper has just built fails again: building it once more
+    // would fail the same way, over and over.
+    if (m_freshlyBuilt && m_state == State::Ready) {
+        fail(why);
+        return;
+    }
     m_index.reset();
     if (m_state != State::Building)
         startBuild(true);

@@ -33,7 +33,8 @@ public:
     // Opens the usable index, or starts a build when there is none; keeps an
     // open index while it still matches the set, and a build in progress.
     void prepare();
-    // The open index turned out damaged: it is built anew.
+    // The open index turned out unusable: one is built anew into the cache,
+    // unless it is the one just built, which fails the keeper.
     void rebuildDamaged(const QString &why);
 
     State state() const { return m_state; }
@@ -59,5 +60,6 @@ private:
     State m_state = State::Closed;
     int m_percent = 0;
     bool m_rebuildingDamaged = false;
+    bool m_freshlyBuilt = false; // the open index was built by this keeper
     QString m_error;
 };

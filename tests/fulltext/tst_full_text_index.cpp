@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The index file's life: built with progress, found beside the set or in
 // the cache, never used when stale, reported and rebuilt when damaged or
-// foreign, whole after two builders at once, nothing left by a cancelled
+// foreign or hostile, whole after two builders at once, nothing left by a cancelled
 // build or by a builder that died.
 
 #include <QDir>
@@ -14,9 +14,11 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "full_text_fixture.h"
 #include "fulltext/full_text_search.h"
+#include "hostile_index_files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,14 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The most memory this process has held so far.
+qint64 peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
@@ -215,6 +225,12 @@ private Q_SLOTS:
         QTest::newRow("claims 2 GB") << QByteArray::fromHex("7FFFFFFF789C030000000001");
         QTest::newRow("shorter than its length") << QByteArray::fromHex("000A");
         QTest::newRow("cut short") << qCompress(QByteArray(5000, 'x')).first(12);
+        QByteArray claims100(4, '\0');
+        claims100[3] = 100;
+        QTest::newRow("inflates past its length") << claims100 + deflatedZeros(1000);
+        QTest::newRow("inflates short of its length") << claims100 + deflatedZeros(99);
+        QTest::newRow("claims past the longest article")
+            << qCompress(QByteArray(10, 'x')).replace(0, 4, "\x04\0\0\x01");
     }
     void damagedStoredText_searchReportsDamage()
     {
@@ -235,6 +251,69 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EIndexDamaged, index.search(parseFullTextQuery(u"лошадь"_s), 50));
         // A search that never reaches the damaged row still answers.
         QVERIFY(!index.search(parseFullTextQuery(u"изба"_s), 50).isEmpty());
+    }
+
+    // Files that come from elsewhere: each is searched as it is, or can't be
+    // used, with one line that names it; never a crash, a stack or memory
+    // gone, or a file made beside the set. An unusable one gives way to one
+    // built in the cache.
+    void hostileIndexFile_isSearchedOrRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        for (const HostileIndexCase &c : hostileIndexCases())
+            QTest::newRow(c.name) << QString::fromUtf8(c.name) << (c.outcome == HostileOutcome::UsedAsIs);
+    }
+    void hostileIndexFile_isSearchedOrRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        const std::unique_ptr<HostileHold> hold = makeIndexHostile(name, path);
+        const QStringList files = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+        const qint64 peakBefore = peakMemoryKb();
+
+        QString why;
+        QList<int> entries;
+        try {
+            const FullTextIndex index(path);
+            for (const FullTextHit &hit : index.search(parseFullTextQuery(u"лошадь"_s), 50))
+                entries.append(hit.entry);
+            index.count(parseFullTextQuery(u"лош*"_s));
+        } catch (const EIndexDamaged &e) {
+            why = e.message();
+        }
+        QVERIFY2(peakMemoryKb() - peakBefore < 128 * 1024, "a search took more than 128 MB");
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), files);
+        if (usable) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QCOMPARE(entries.value(0), 2);
+            return;
+        }
+        QVERIFY(!why.isEmpty());
+        QVERIFY2(why.contains(u"glossa.fts"_s) && !why.contains(u'\n'), qPrintable(why));
+        for (const QString &sql : {u"SELECT"_s, u"CREATE"_s, u"sqlite"_s, u"SQL"_s})
+            QVERIFY2(!why.contains(sql, Qt::CaseInsensitive), qPrintable(why));
+
+        // The way every reader goes on: the index in the cache.
+        const QString cached = indexPathInCache(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, cached), IndexBuildResult::Built);
+        QCOMPARE(checkFullTextIndex(cached, m_set).state, IndexState::Usable);
+        QCOMPARE(entriesFound(cached, u"лошадь"_s).value(0), 2);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    void damagedIndexBesideTheSet_givesWayToTheCache_andSaysWhy()
+    {
+        const QString path = indexPathBesideSet(m_set);
+        QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
+        QCOMPARE(buildFullTextIndex(m_set, indexPathInCache(m_set)), IndexBuildResult::Built);
+        makeIndexHostile(u"view added"_s, path);
+        const IndexAvailability found = findFullTextIndex(m_set);
+        QCOMPARE(found.state, IndexState::Usable);
+        QCOMPARE(found.path, indexPathInCache(m_set));
+        QVERIFY2(found.message.contains(u"glossa.fts"_s), qPrintable(found.message));
     }
 
     void pagesOverwritten_searchReportsDamage_orStillAnswers()

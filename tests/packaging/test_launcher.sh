@@ -155,6 +155,31 @@ GLOSSA_STATE_DIR=$state GLOSSA_THESAURUS=$work/none.dat GLOSSA_COMPILE=$work/com
 [ "$(readlink "$state/glossa")" = "$GLOSSA_SAMPLE_SET" ] && [ ! -e "$state/mythes" ] \
     || fail "without a thesaurus the sample is not the system set"
 
+# glossa-compile's status 3: the set is written, its index is not. The set is
+# kept as the system's, and glossa-index builds the index; should that fail
+# too, the set still is the system's (the viewer builds an index of its own).
+cat >"$work/compile-index-fails" <<'COMPILE'
+#!/bin/sh
+mkdir -p "$3" && : >"$3/glossa.ogl" && : >"$3/glossa.uvs" && rm -f "$3/glossa.fts"
+exit 3
+COMPILE
+cat >"$work/index-ok" <<'INDEX'
+#!/bin/sh
+[ "$1 $2" = "--quiet --set" ] && : >"$3/glossa.fts"
+INDEX
+printf '#!/bin/sh\nexit 2\n' >"$work/index-fails"
+chmod +x "$work/compile-index-fails" "$work/index-ok" "$work/index-fails"
+GLOSSA_STATE_DIR=$state GLOSSA_THESAURUS=$work/th.dat GLOSSA_COMPILE=$work/compile-index-fails \
+    GLOSSA_INDEX=$work/index-ok "$update_set" >/dev/null 2>&1 || fail "an index failure failed the installation"
+[ "$(readlink "$state/glossa")" = "$state/mythes" ] && [ -f "$state/glossa/glossa.ogl" ] \
+    || fail "a set whose index failed is not the system set"
+[ -f "$state/mythes/glossa.fts" ] || fail "glossa-index did not build the index the compiler failed"
+GLOSSA_STATE_DIR=$state GLOSSA_THESAURUS=$work/th.dat GLOSSA_COMPILE=$work/compile-index-fails \
+    GLOSSA_INDEX=$work/index-fails "$update_set" >/dev/null 2>"$work/index-fails.err" \
+    || fail "two index failures failed the installation"
+[ "$(readlink "$state/glossa")" = "$state/mythes" ] || fail "a set without any index is not the system set"
+grep -q "full-text index" "$work/index-fails.err" || fail "the index failure is not reported"
+
 if [ $failures -ne 0 ]; then
     echo "$failures failures" >&2
     exit 1

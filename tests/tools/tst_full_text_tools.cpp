@@ -15,19 +15,65 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "program_run.h"
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include "hostile_index_files.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-using Run = ProgramRun;
-
-Run run(const QString &program, const QStringList &args, const QString &cacheHome)
+struct Run
 {
-    QProcessEnvironment env;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Address space for a program run with a memory bound: the hostile index
+// files must not take more. A sanitizer's shadow memory needs far more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t MemoryBound = RLIM_INFINITY;
+#else
+constexpr rlim_t MemoryBound = rlim_t(1) << 30;
+#endif
+
+// Files a program run with a file-size bound may write: the sets of these
+// tests fit, their full-text indexes (pages of 4 KB) do not, as on a disk
+// that fills up while the index is written.
+constexpr rlim_t SetSizeBound = 16 * 1024;
+
+enum class Bound { None, Memory, FileSize };
+
+Run run(const QString &program, const QStringList &args, const QString &cacheHome, Bound bound = Bound::None)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
-    return runProgram(program, args, {}, env);
+    p.setProcessEnvironment(env);
+    if (bound == Bound::Memory) {
+        p.setChildProcessModifier([] {
+            const rlimit limit{MemoryBound, MemoryBound};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    } else if (bound == Bound::FileSize) {
+        p.setChildProcessModifier([] {
+            // A write past the bound fails with EFBIG instead of a signal.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{SetSizeBound, SetSizeBound};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 const QByteArray Source = "изба\tдеревянный крестьянский <b>дом</b>\n"
@@ -51,11 +97,14 @@ class TestFullTextTools : public QObject
     QString m_set;
     QString m_cache;
 
-    Run compile(const QStringList &args) const { return run(QStringLiteral(GLOSSA_COMPILE_EXE), args, m_cache); }
-    Run index(const QStringList &args) const { return run(QStringLiteral(GLOSSA_INDEX_EXE), args, m_cache); }
-    Run lookup(const QStringList &args) const
+    Run compile(const QStringList &args, Bound bound = Bound::None) const
     {
-        return run(QStringLiteral(GLOSSA_LOOKUP_EXE), QStringList{u"--set"_s, m_set} + args, m_cache);
+        return run(QStringLiteral(GLOSSA_COMPILE_EXE), args, m_cache, bound);
+    }
+    Run index(const QStringList &args) const { return run(QStringLiteral(GLOSSA_INDEX_EXE), args, m_cache); }
+    Run lookup(const QStringList &args, Bound bound = Bound::None) const
+    {
+        return run(QStringLiteral(GLOSSA_LOOKUP_EXE), QStringList{u"--set"_s, m_set} + args, m_cache, bound);
     }
 
 private Q_SLOTS:
@@ -148,6 +197,81 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.err, QString());
         QCOMPARE(second.out, first.out);
+    }
+
+    // An index file beside the set that came from elsewhere: searched as it
+    // is, or, when it can't be used, the index in the cache is (built the
+    // first time), and one line says why. Within a bound of memory, and
+    // nothing made beside the set.
+    void lookup_hostileIndexBesideTheSet_usesTheCache_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        for (const HostileIndexCase &c : hostileIndexCases())
+            QTest::newRow(c.name) << QString::fromUtf8(c.name) << (c.outcome == HostileOutcome::UsedAsIs);
+    }
+    void lookup_hostileIndexBesideTheSet_usesTheCache()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        QCOMPARE(compile({u"--quiet"_s, QFileInfo(m_set).path() + u"/src.tsv"_s, m_set}).exitCode, 0);
+        const std::unique_ptr<HostileHold> hold = makeIndexHostile(name, m_set + u"/glossa.fts"_s);
+        const QStringList files = QDir(m_set).entryList(QDir::Files | QDir::Hidden);
+        for (const char *said : {"building the full-text index into", "is used"}) {
+            const Run r = lookup({u"--full-text"_s, u"--"_s, u"лошадь"_s}, Bound::Memory);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(r.out.startsWith(u"ЛОШАДЬ\t"_s));
+            QCOMPARE(QDir(m_set).entryList(QDir::Files | QDir::Hidden), files);
+            if (usable) {
+                QCOMPARE(r.err, QString());
+                QVERIFY(!hasIndexFile(m_cache));
+                continue;
+            }
+            QVERIFY2(r.err.count(u'\n') == 1 && r.err.contains(u"glossa.fts\" can't be used"_s)
+                         && r.err.contains(QLatin1StringView(said)),
+                     qPrintable(r.err));
+            QVERIFY2(!r.err.contains(u"SQL"_s, Qt::CaseInsensitive) && !r.err.contains(u"SELECT"_s), qPrintable(r.err));
+        }
+    }
+
+    void lookup_noIndexToBeUsed_saysWhichAndWhy()
+    {
+        QCOMPARE(compile({u"--quiet"_s, QFileInfo(m_set).path() + u"/src.tsv"_s, m_set}).exitCode, 0);
+        makeIndexHostile(u"FTS5 config version 99"_s, m_set + u"/glossa.fts"_s);
+        // No cache can be made where a file stands in its way.
+        QFile blocker(m_cache);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Run r = lookup({u"--full-text"_s, u"--"_s, u"лошадь"_s});
+        QCOMPARE(r.exitCode, 2);
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 2 && lines.last().contains(u"glossa.fts\" can't be used"_s)
+                     && lines.last().contains(u"none can be built"_s),
+                 qPrintable(r.err));
+    }
+
+    // The index step fails after the set is written: the set stays, the
+    // index of the set it replaced goes, and the status says so (3).
+    void compile_indexFails_keepsTheNewSet_removesTheOldIndex()
+    {
+        const QString input = QFileInfo(m_set).path() + u"/src.tsv"_s;
+        QCOMPARE(compile({u"--quiet"_s, input, m_set}).exitCode, 0);
+        QVERIFY(QFileInfo::exists(m_set + u"/glossa.fts"_s));
+        QFile source(input);
+        QVERIFY(source.open(QIODevice::Append));
+        source.write("самолёт\tлетательный аппарат\n");
+        source.close();
+
+        const Run failed = compile({u"--quiet"_s, input, m_set}, Bound::FileSize);
+        QCOMPARE(failed.exitCode, 3);
+        QVERIFY2(failed.err.contains(u"the set is written, but not its full-text index"_s), qPrintable(failed.err));
+        QVERIFY(!hasIndexFile(m_set));
+        QVERIFY(QDir(m_set).entryList({u"*.build-*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+        // The new set is the one in place.
+        const Run plain = lookup({u"самолёт"_s});
+        QVERIFY2(plain.exitCode == 0 && plain.out.contains(u"летательный"_s), qPrintable(plain.err));
+
+        QVERIFY(compile({u"--help"_s}).out.contains(u"3 the set was written but its full-text index was not"_s));
     }
 
     void compileNoFullText_removesAnOldIndex()

@@ -8,6 +8,7 @@
 #include "compile/progress_bar.h"
 #include "fulltext/full_text_index.h"
 #include "fulltext/index_location.h"
+#include "fulltext/sqlite_database.h"
 #include "index_building.h"
 #include "platform/command_line.h"
 #include "platform/errors.h"
@@ -17,20 +18,50 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString usableIndex(QTextStream &err, const QString &program, const SetLocation &set)
+QList<FullTextHit> searchIndex(const QString &path, const QString &query, int limit)
+{
+    return FullTextIndex(path).search(parseFullTextQuery(query), limit);
+}
+
+// Searches the usable index; when there is none, or it fails, the one in the
+// user's cache, built first where needed. What was wrong is said in one line.
+QList<FullTextHit> searchSomeIndex(QTextStream &err, const QString &program, const SetLocation &set,
+                                   const QString &query, int limit)
 {
     if (!requiredFilesPresent(set))
         throw MissingSetError(set.folder);
     const IndexAvailability found = findFullTextIndex(set);
-    if (found.state == IndexState::Usable)
-        return found.path;
-    if (!found.message.isEmpty())
-        printError(err, program, found.message);
-    const QString path = indexPathInCache(set);
-    printError(err, program, u"building the full-text index into %1"_s.arg(displayPath(path)));
-    err.flush();
-    buildIndexWithProgress(set, path, ProgressBar::stderrIsTerminal());
-    return path;
+    const QString cache = indexPathInCache(set);
+    QString why = found.message;
+    if (found.state == IndexState::Usable) {
+        try {
+            QList<FullTextHit> hits = searchIndex(found.path, query, limit);
+            if (!why.isEmpty())
+                printError(err, program, u"%1; the index in %2 is used"_s.arg(why, displayPath(found.path)));
+            return hits;
+        } catch (const EIndexDamaged &e) {
+            why = e.message();
+        }
+        if (found.path != cache && checkFullTextIndex(cache, set).state == IndexState::Usable) {
+            try {
+                QList<FullTextHit> hits = searchIndex(cache, query, limit);
+                printError(err, program, u"%1; the index in %2 is used"_s.arg(why, displayPath(cache)));
+                return hits;
+            } catch (const EIndexDamaged &) {
+            }
+        }
+    }
+    printError(err, program,
+               (why.isEmpty() ? QString() : why + u"; "_s)
+                   + u"building the full-text index into %1"_s.arg(displayPath(cache)));
+    try {
+        buildIndexWithProgress(set, cache, ProgressBar::stderrIsTerminal());
+    } catch (const Exception &e) {
+        if (why.isEmpty())
+            throw;
+        throw Exception(why + u"; and none can be built in its place: "_s + e.message());
+    }
+    return searchIndex(cache, query, limit);
 }
 
 } // namespace
@@ -38,8 +69,7 @@ QString usableIndex(QTextStream &err, const QString &program, const SetLocation 
 int printFullTextResults(QTextStream &out, QTextStream &err, const QString &program, const SetLocation &set,
                          const QString &query, int limit, bool json)
 {
-    const FullTextIndex index(usableIndex(err, program, set));
-    const QList<FullTextHit> hits = index.search(parseFullTextQuery(query), limit);
+    const QList<FullTextHit> hits = searchSomeIndex(err, program, set, query, limit);
     if (json) {
         QJsonArray array;
         for (const FullTextHit &hit : hits) {

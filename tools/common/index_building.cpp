@@ -4,6 +4,7 @@
 #include "compile/progress_bar.h"
 #include "fulltext/index_builder.h"
 #include "fulltext/index_location.h"
+#include "platform/errors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +18,20 @@ void buildIndexWithProgress(const SetLocation &set, const QString &indexPath, bo
 
 void updateIndexBesideSet(const SetLocation &set, bool wanted, bool progress)
 {
-    if (wanted)
-        buildIndexWithProgress(set, indexPathBesideSet(set), progress);
-    else
-        removeFullTextIndex(indexPathBesideSet(set));
+    const QString path = indexPathBesideSet(set);
+    if (!wanted) {
+        removeFullTextIndex(path);
+        return;
+    }
+    try {
+        buildIndexWithProgress(set, path, progress);
+    } catch (const Exception &) {
+        // The index of the set that was replaced must not stay beside the
+        // new one; should it not go, it is stale, and no reader uses it.
+        try {
+            removeFullTextIndex(path);
+        } catch (const Exception &) {
+        }
+        throw;
+    }
 }

@@ -10,5 +10,6 @@ struct SetLocation;
 void buildIndexWithProgress(const SetLocation &set, const QString &indexPath, bool progress);
 
 // glossa-compile's last step: the index beside the set it wrote, or, when
-// not wanted, no index there (an old one would describe the old set).
+// not wanted, no index there (an old one would describe the old set). When
+// the build fails, the old index is removed and the build's error raised.
 void updateIndexBesideSet(const SetLocation &set, bool wanted, bool progress);

@@ -19,6 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The set is written, its full-text index is not.
+constexpr int IndexFailedStatus = 3;
+
 const char *encodingName(WordIndexEncoding e)
 {
     switch (e) {
@@ -40,7 +43,10 @@ int main(int argc, char *argv[])
     ToolCommandLine tool(u"glossa-compile"_s,
                          u"Builds a dictionary set from a DSL, StarDict, DICT, MyThes or tab-separated source. "
                          u"The format is guessed from the input's extension when not given; a failed build "
-                         u"never replaces an existing set."_s,
+                         u"never replaces an existing set. Then it builds the set's full-text index beside it. "
+                         u"Exit status: 0 built, 1 the set's build failed (the old set is kept), 2 bad usage, "
+                         u"3 the set was written but its full-text index was not (no index of an older set is "
+                         u"left beside it; glossa-index builds it)."_s,
                          u"<input> <set-folder>"_s);
     const QCommandLineOption formatOption(u"format"_s, u"The input's format: dsl, stardict, dict, mythes or tsv."_s,
                                           u"format"_s);
@@ -83,7 +89,17 @@ int main(int argc, char *argv[])
             tool.console.err << u"warning: "_s << warning << u'\n';
             tool.console.err.flush();
         });
-        updateIndexBesideSet(SetLocation{folder, options.baseName}, !parser.isSet(noFullTextOption), options.progress);
+        int status = 0;
+        try {
+            updateIndexBesideSet(SetLocation{folder, options.baseName}, !parser.isSet(noFullTextOption),
+                                 options.progress);
+        } catch (const Exception &e) {
+            // An index that fails is no reason to lose the set just written.
+            tool.console.err << u"glossa-compile: the set is written, but not its full-text index: "_s << e.message()
+                             << u'\n';
+            tool.console.err.flush();
+            status = IndexFailedStatus;
+        }
         if (!quiet) {
             tool.console.err
                 << u"%1 entries read, %2 written (%3 duplicates merged, %4 skipped); word index in %5; %6 s\n"_s
@@ -95,6 +111,6 @@ int main(int argc, char *argv[])
                        .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
             tool.console.err.flush();
         }
-        return 0;
+        return status;
     });
 }
