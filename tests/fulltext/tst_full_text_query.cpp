@@ -203,6 +203,16 @@ private Q_SLOTS:
                                     << QStringList{u"северо-западный"_s};
         QTest::newRow("prefix") << u"лош*"_s << u"лошадка, слон"_s << QStringList{u"лошадка"_s};
         QTest::newRow("excluded not marked") << u"дом -слон"_s << u"слон и дом"_s << QStringList{u"дом"_s};
+        // A prefix phrase: its words before the last are whole words, as in the index.
+        QTest::newRow("prefix phrase, other forms before the last")
+            << u"\"белая лош\"*"_s << u"белой лошади, белая лошадка, белые лошади"_s << QStringList{u"белая лошадка"_s};
+        QTest::newRow("prefix phrase, case and Ё")
+            << u"\"ЁЛКА зел\"*"_s << u"Елка зелёная, ёлки зелёные"_s << QStringList{u"Елка зелёная"_s};
+        QTest::newRow("prefix phrase of one word") << u"\"лош\"*"_s << u"лошадь, слон"_s << QStringList{u"лошадь"_s};
+        QTest::newRow("phrase without a prefix: every form")
+            << u"\"белая лошадь\""_s << u"белой лошади, белая лошадка"_s << QStringList{u"белой лошади"_s};
+        QTest::newRow("prefix begins the stem or the word")
+            << u"лошад*"_s << u"лошадью, лошак"_s << QStringList{u"лошадью"_s};
     }
     void highlighter()
     {
@@ -213,6 +223,32 @@ private Q_SLOTS:
         for (const TextRange &r : QueryHighlighter(parseFullTextQuery(query)).find(text))
             found.append(text.sliced(r.start, r.length));
         QCOMPARE(found, marked);
+    }
+
+    // Over the fixture's articles: the highlighter marks a word in an
+    // article exactly when the index finds the article.
+    void highlighter_marksWhatTheIndexFinds_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const QString &query : {u"лошадь"_s, u"лошадью"_s, u"лошад*"_s, u"лош*"_s, u"\"то же\""_s,
+                                     u"\"верхом на лош\"*"_s, u"\"верхом на лошадь\""_s, u"\"верхом на лошадь\"*"_s,
+                                     u"\"крестьянская изб\"*"_s, u"\"крестьянский изб\"*"_s, u"северо-западный"_s,
+                                     u"\"северо-зап\"*"_s, u"ёлка"_s, u"\"новогодняя ёл\"*"_s, u"horse"_s,
+                                     u"\"horses run\"*"_s, u"\"horse run\"*"_s, u"дорога"_s, u"\"большая доро\"*"_s})
+            QTest::newRow(qPrintable(query)) << query;
+    }
+    void highlighter_marksWhatTheIndexFinds()
+    {
+        QFETCH(QString, query);
+        const QList<int> found = entriesFound(query);
+        const QueryHighlighter highlighter(parseFullTextQuery(query));
+        const std::vector<SetEntry> entries = fullTextFixtureEntries();
+        for (int entry = 0; entry < int(entries.size()); ++entry) {
+            const QString text = articleSearchText(entries[size_t(entry)].article);
+            QVERIFY2(highlighter.find(text).isEmpty() != found.contains(entry),
+                     qPrintable(u"%1 in \"%2\""_s.arg(
+                         found.contains(entry) ? u"found, not marked"_s : u"marked, not found"_s, text)));
+        }
     }
 };
 
