@@ -6,7 +6,9 @@
 
 #include "app/MainForm.h"
 #include "app/program_state.h"
+#include "app/settings_file.h"
 #include "fulltext/query_highlights.h"
+#include "fulltext_ui/search_index_keeper.h"
 #include "fulltext_ui/search_window.h"
 #include "lookup/string_grid.h"
 #include "platform/error_report.h"
@@ -30,6 +32,8 @@ void TForm1::openSearchWindow()
         return;
     if (!m_searchWindow) {
         auto *window = new SearchWindow(SetLocation{s.DictName, s.DictName}, this);
+        window->setPlacement(Emb, SettingsFilePath);
+        window->indexKeeper()->setLoadedSet(s.LoadedSet);
         connect(window, &SearchWindow::resultChosen, this, [this](int32_t entry, const FullTextQuery &query) {
             reportErrors([&] { showSearchResult(entry, query); });
         });

@@ -88,6 +88,7 @@ void TForm1::FormShow()
     // 10, 11: the word index has been loading since the window was made; a
     // wait for it lets the engine's work on this thread go on meanwhile.
     const SetLocation set{s.DictName, s.DictName};
+    s.LoadedSet = stampSet(set);
     takeWordIndex(set, *s.Words);
     // The close words' index, only where the user chose them.
     if (s.CloseWords)

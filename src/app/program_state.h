@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fulltext_ui/loaded_set.h"
 #include "lookup/close_words.h"
 #include "lookup/word_form_analyser.h"
 #include "store/article_file.h"
@@ -32,6 +33,8 @@ struct ProgramState
     // The close-word index when the user chose close words, built from Words
     // once they are loaded; none otherwise.
     std::unique_ptr<CloseWordIndex> CloseWords;
+    // The set's files as loaded: a full-text index of other files is never used.
+    SetStamp LoadedSet;
 };
 
 ProgramState &programState();

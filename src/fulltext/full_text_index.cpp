@@ -1,5 +1,7 @@
 #include "full_text_index.h"
 
+#include <sqlite3.h>
+
 #include "sqlite_database.h"
 #include "stemming_tokenizer.h"
 #include "store/html_markup.h"
@@ -33,6 +35,12 @@ void readSnippet(const QString &marked, FullTextHit &hit)
             hit.snippet += c.unicode() < 0x20 ? QChar(u' ') : c;
         }
     }
+}
+
+// SQLite's progress handler: a true answer interrupts the statement.
+int stopWhenCancelled(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 } // namespace
@@ -97,6 +105,8 @@ QList<FullTextHit> FullTextIndex::search(const FullTextQuery &query, int limit) 
                           "SELECT headword, snippet(articles, 1, char(2), char(3), '…', 12) "
                           "FROM articles WHERE articles MATCH ?1 AND rowid = ?2");
     for (FullTextHit &hit : hits) {
+        if (m_cancelled && m_cancelled->load(std::memory_order_relaxed))
+            throw Exception(u"The full-text query was cancelled"_s);
         shown.bind(1, expression);
         shown.bind(2, int64_t(hit.entry));
         if (shown.step()) {
@@ -116,4 +126,11 @@ int64_t FullTextIndex::count(const FullTextQuery &query) const
     SqliteStatement counted(*m_db, "SELECT count(*) FROM articles WHERE articles MATCH ?1");
     counted.bind(1, query.matchExpression());
     return counted.step() ? counted.integer(0) : 0;
+}
+
+void FullTextIndex::cancelWhen(const std::atomic<bool> *cancelled)
+{
+    m_cancelled = cancelled;
+    sqlite3_progress_handler(m_db->handle(), cancelled ? 1000 : 0, cancelled ? stopWhenCancelled : nullptr,
+                             const_cast<std::atomic<bool> *>(cancelled));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -59,7 +60,13 @@ public:
     // How many articles match.
     int64_t count(const FullTextQuery &query) const;
 
+    // While *cancelled is true (set from any thread), a query on this
+    // connection stops within a few thousand steps and raises Exception.
+    // Null: queries run to their end.
+    void cancelWhen(const std::atomic<bool> *cancelled);
+
 private:
     std::unique_ptr<SqliteDatabase> m_db;
     IndexManifest m_manifest;
+    const std::atomic<bool> *m_cancelled = nullptr;
 };

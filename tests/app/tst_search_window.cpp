@@ -150,8 +150,11 @@ void tst_SearchWindow::typing_showsResultsAndStatus()
 
     search_fixture::typeText(window->queryLine(), typed);
 
-    // Each key's results are in the list when the key has been handled.
-    QCOMPARE(shown.size(), typed.size());
+    // The keys' queries run in the background; the latest one's results are
+    // shown, those of a query superseded while it ran never.
+    QVERIFY(search_fixture::waitForResults(window));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(shown.size() <= typed.size());
     QCOMPARE(headwordsShown(window), headwords);
     QCOMPARE(window->statusLine()->text(), status);
     const QAbstractItemModel *model = window->resultList()->model();
@@ -198,6 +201,7 @@ void tst_SearchWindow::choosingResult_showsEntry()
     QTRY_VERIFY(window->isActiveWindow());
     form->ComboBox1->setText(boxBefore);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     QListView *list = window->resultList();
     const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
 
@@ -241,6 +245,7 @@ void tst_SearchWindow::upAndDown_showEachResult()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     QSignalSpy chosen(window, &SearchWindow::resultChosen);
 
     const QList<std::pair<Qt::Key, QString>> steps = {
@@ -270,6 +275,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"изба"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     // "изба": ИЗБА, then ДОМ.
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
@@ -281,6 +287,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
 
     window->queryLine()->clear();
     search_fixture::typeText(window->queryLine(), u"здание"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     QTest::keyClick(window->queryLine(), Qt::Key_Return);
 
     QTRY_COMPARE(markedText(form->Emb), u"здание"_s);
@@ -303,6 +310,7 @@ void tst_SearchWindow::escape_closesAndKeepsQuery()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
 
     QTest::keyClick(window->queryLine(), Qt::Key_Escape);
 
