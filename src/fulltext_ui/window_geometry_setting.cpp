@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +22,10 @@ QRect readWindowGeometry(const QString &path, const QString &group)
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return {};
-    const QStringList parts = settings.value(group + u'/' + GeometryKey).toStringList();
+    // Unquoted in the file it reads as a list, quoted as one string.
+    const QVariant value = settings.value(group + u'/' + GeometryKey);
+    const QStringList parts = value.typeId() == QMetaType::QStringList ? value.toStringList()
+                                                                       : value.toString().split(u',');
     if (parts.size() != 4)
         return {};
     int values[4] = {};

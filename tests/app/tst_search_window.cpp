@@ -5,9 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void currentRow_highlightsChangeWithoutReshow();
     void escape_closesAndKeepsQuery();
     void pointerOverMainWindow_leavesSearchWindowActive();
+    void placement_besideMainWindowAndRemembered();
     void x11_keysInRussianGroupDriveSearchWindow();
 };
 
@@ -353,6 +357,56 @@ void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
     QTRY_VERIFY(form->isActiveWindow());
     QTest::mouseMove(form->StringGrid1->viewport(), form->StringGrid1->viewport()->rect().center() + QPoint(0, 5));
     QTRY_VERIFY(form->ComboBox1->lineEdit()->hasFocus());
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::placement_besideMainWindowAndRemembered()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    TForm1 *form = fixture.form();
+    const QRect screen = form->screen()->availableGeometry();
+    form->resize(form->minimumSize());
+    form->move(screen.topLeft());
+    QTRY_COMPARE(form->frameGeometry().topLeft(), screen.topLeft());
+    // Remembered on a screen that is gone: its size is kept, its place not.
+    const QString settings = fixture.path(u"CFiles/glossa.ini"_s);
+    const QString gone = u"-30000,-30000,300,250"_s;
+    QSettings(settings, QSettings::IniFormat).setValue(u"SearchWindow/Geometry"_s, gone);
+
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    QCOMPARE(window->size(), QSize(300, 250));
+    // Beside the main window, on the right where the screen has room.
+    QVERIFY(form->frameGeometry().right() + window->frameGeometry().width() <= screen.right());
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(form->frameGeometry().right() + 1, form->frameGeometry().top()));
+    const QRect view(form->Emb->mapToGlobal(QPoint(0, 0)), form->Emb->size());
+    QVERIFY2(!window->frameGeometry().intersects(view), "the window covers the article");
+
+    // A place not chosen by the user is not written.
+    QTest::keyClick(window->queryLine(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(QSettings(settings, QSettings::IniFormat).value(u"SearchWindow/Geometry"_s).toStringList().join(u','),
+             gone);
+
+    // One the user gives it is, and the next window takes it.
+    QTRY_VERIFY(form->isActiveWindow());
+    form->ComboBox1->setFocus();
+    QCOMPARE(search_fixture::openByKey(form), window);
+    window->move(screen.topLeft() + QPoint(20, 30));
+    window->resize(320, 260);
+    QTest::keyClick(window->queryLine(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(QSettings(settings, QSettings::IniFormat).value(u"SearchWindow/Geometry"_s).toStringList(),
+             (QStringList{QString::number(window->x()), QString::number(window->y()), u"320"_s, u"260"_s}));
+    const QPoint remembered = window->pos();
+    delete window;
+    QTRY_VERIFY(form->isActiveWindow());
+    form->ComboBox1->setFocus();
+    SearchWindow *again = search_fixture::openByKey(form);
+    QVERIFY(again);
+    QCOMPARE(again->pos(), remembered);
+    QCOMPARE(again->size(), QSize(320, 260));
     QVERIFY(fixture.errors.isEmpty());
 }
 
