@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
+#include "compressed_texts.h"
+#include "query_highlights.h"
 #include "sqlite_database.h"
 #include "stemming_tokenizer.h"
 #include "store/html_markup.h"
@@ -10,30 +14,47 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t MarkOpen = u'\x02';
-constexpr char16_t MarkClose = u'\x03';
-
 void checkSize(const FullTextQuery &query)
 {
     if (query.terms.size() > FullTextIndex::MaxTerms)
         throw Exception(u"A full-text query may have at most %1 words"_s.arg(FullTextIndex::MaxTerms));
 }
 
-// Takes the marks out of snippet() text; line breaks become spaces.
-void readSnippet(const QString &marked, FullTextHit &hit)
+// The snippet: the text around its first match, up to SnippetBefore
+// characters before it and SnippetLength in all, cut between words, «…»
+// where cut; control characters become spaces.
+constexpr qsizetype SnippetBefore = 80;
+constexpr qsizetype SnippetLength = 320;
+
+void makeSnippet(const QString &text, const QueryHighlighter &highlighter, FullTextHit &hit)
 {
-    hit.snippet.reserve(marked.size());
-    qsizetype open = -1;
-    for (const QChar c : marked) {
-        if (c == MarkOpen) {
-            open = hit.snippet.size();
-        } else if (c == MarkClose) {
-            if (open >= 0 && hit.snippet.size() > open)
-                hit.marks.append({open, hit.snippet.size() - open});
-            open = -1;
-        } else {
-            hit.snippet += c.unicode() < 0x20 ? QChar(u' ') : c;
-        }
+    const QList<TextRange> found = highlighter.find(text);
+    qsizetype start = found.isEmpty() ? 0 : std::max<qsizetype>(0, found.first().start - SnippetBefore);
+    if (start > 0) {
+        // At the beginning of a word.
+        const qsizetype space = text.indexOf(u' ', start);
+        start = space < 0 || space + 1 > found.first().start ? start : space + 1;
+    }
+    qsizetype end = std::min(text.size(), start + SnippetLength);
+    if (!found.isEmpty())
+        end = std::max(end, std::min(text.size(), found.first().start + found.first().length));
+    if (end < text.size()) {
+        const qsizetype space = text.lastIndexOf(u' ', end);
+        if (space > start && (found.isEmpty() || space >= found.first().start + found.first().length))
+            end = space;
+    }
+    const QString ellipsis = u"…"_s;
+    hit.snippet.clear();
+    if (start > 0)
+        hit.snippet += ellipsis;
+    const qsizetype shift = hit.snippet.size() - start;
+    for (const QChar c : QStringView(text).sliced(start, end - start))
+        hit.snippet += c.unicode() < 0x20 ? QChar(u' ') : c;
+    if (end < text.size())
+        hit.snippet += ellipsis;
+    for (const TextRange &range : found) {
+        if (range.start >= start && range.start + range.length <= end)
+            hit.marks.append({range.start + shift, range.length});
     }
 }
 
@@ -101,17 +122,23 @@ QList<FullTextHit> FullTextIndex::search(const FullTextQuery &query, int limit) 
         hit.headwordMatches = ranked.integer(1) != 0;
         hits.append(hit);
     }
-    SqliteStatement shown(*m_db,
-                          "SELECT headword, snippet(articles, 1, char(2), char(3), '…', 12) "
-                          "FROM articles WHERE articles MATCH ?1 AND rowid = ?2");
+    // The snippets from the stored text, marked as the index matches: a
+    // snippet() of FTS5 would evaluate the whole query again for each row,
+    // which for a short prefix is most of a second each.
+    const QueryHighlighter highlighter(query);
+    SqliteStatement shown(*m_db, "SELECT headword, body FROM texts WHERE rowid = ?1");
     for (FullTextHit &hit : hits) {
         if (m_cancelled && m_cancelled->load(std::memory_order_relaxed))
             throw Exception(u"The full-text query was cancelled"_s);
-        shown.bind(1, expression);
-        shown.bind(2, int64_t(hit.entry));
+        shown.bind(1, int64_t(hit.entry));
         if (shown.step()) {
             hit.headword = shown.text(0);
-            readSnippet(shown.text(1), hit);
+            QByteArray body;
+            if (!uncompressBody(shown.blob(1), body))
+                throw EIndexDamaged(
+                    u"The full-text index \"%1\" is damaged: the text of entry %2 does not inflate"_s.arg(
+                        displayPath(m_db->path()), QString::number(hit.entry)));
+            makeSnippet(QString::fromUtf8(body), highlighter, hit);
         }
         shown.reset();
     }

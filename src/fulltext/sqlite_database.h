@@ -69,6 +69,7 @@ public:
 
     int64_t integer(int column) const;
     QString text(int column) const;
+    QByteArray blob(int column) const;
 
 private:
     SqliteDatabase &m_db;
