@@ -7,7 +7,9 @@
 //   - the same with keys 60 ms apart, a fast typist: queries superseded
 //     while they run;
 //   - a key typed -> the results list painted, and for the key that makes a
-//     three-letter prefix ("кар*") alone;
+//     three-letter prefix alone: "кар*", which headwords match (their rows
+//     come first), and "лош*", which only article text matches (the ranked
+//     list is the first answer);
 //   - a result opened (Down in the query line) -> its article painted in the
 //     main window with the query's words marked.
 // Median and p95 of each. The set and its index are made first (a minute or
@@ -212,6 +214,7 @@ int main(int argc, char *argv[])
 
     std::vector<double> keyMs;
     std::vector<double> prefix3Ms;
+    std::vector<double> prefix3HeadwordMs;
     std::vector<double> blockedMs;
     std::vector<double> fastBlockedMs;
     std::vector<double> fastLastMs;
@@ -251,7 +254,7 @@ int main(int argc, char *argv[])
                     blockedMs.push_back(heartbeat.longestMs());
                     keyMs.push_back(double(stamp.paintedAt) / 1e6);
                     if (i == 3 && query.size() == 4 && query.endsWith(u'*'))
-                        prefix3Ms.push_back(double(stamp.paintedAt) / 1e6);
+                        (query == u"кар*"_s ? prefix3HeadwordMs : prefix3Ms).push_back(double(stamp.paintedAt) / 1e6);
                     bench::settle(20);
                 }
                 // The same typed fast: each key 60 ms after the last.
@@ -304,7 +307,8 @@ int main(int argc, char *argv[])
                 maxOf(blockedMs), bench::percentile(blockedMs, 0.95), blockedMs.size());
     std::printf("key -> GUI thread blocked, keys 60 ms apart: max %7.1f ms   p95 %7.1f ms   (n=%zu)\n",
                 maxOf(fastBlockedMs), bench::percentile(fastBlockedMs, 0.95), fastBlockedMs.size());
-    bench::printSamples("3-letter prefix -> results painted", prefix3Ms);
+    bench::printSamples("3-letter prefix, headwords match -> painted", prefix3HeadwordMs);
+    bench::printSamples("3-letter prefix, none do -> painted", prefix3Ms);
     bench::printSamples("last of keys 60 ms apart -> results painted", fastLastMs);
     bench::printSamples("key -> results painted", keyMs);
     bench::printSamples("result opened -> article marked and painted", openMs);

@@ -122,9 +122,35 @@ QList<FullTextHit> FullTextIndex::search(const FullTextQuery &query, int limit) 
         hit.headwordMatches = ranked.integer(1) != 0;
         hits.append(hit);
     }
-    // The snippets from the stored text, marked as the index matches: a
-    // snippet() of FTS5 would evaluate the whole query again for each row,
-    // which for a short prefix is most of a second each.
+    addSnippets(query, hits);
+    return hits;
+}
+
+QList<FullTextHit> FullTextIndex::searchHeadwords(const FullTextQuery &query, int limit) const
+{
+    checkSize(query);
+    QList<FullTextHit> hits;
+    if (!query.canMatch()
+        || std::any_of(query.terms.begin(), query.terms.end(), [](const FullTextTerm &t) { return t.excluded; }))
+        return hits;
+    SqliteStatement found(*m_db, "SELECT rowid FROM articles WHERE articles MATCH ?1 LIMIT ?2");
+    found.bind(1, query.headwordExpression(u"headword"_s));
+    found.bind(2, int64_t(limit > 0 ? limit : -1));
+    while (found.step()) {
+        FullTextHit hit;
+        hit.entry = int32_t(found.integer(0));
+        hit.headwordMatches = true;
+        hits.append(hit);
+    }
+    addSnippets(query, hits);
+    return hits;
+}
+
+// The snippets from the stored text, marked as the index matches: FTS5's
+// snippet() would evaluate the whole query again for each row, which for a
+// short prefix over a large set is most of a second each.
+void FullTextIndex::addSnippets(const FullTextQuery &query, QList<FullTextHit> &hits) const
+{
     const QueryHighlighter highlighter(query);
     SqliteStatement shown(*m_db, "SELECT headword, body FROM texts WHERE rowid = ?1");
     for (FullTextHit &hit : hits) {
@@ -142,7 +168,6 @@ QList<FullTextHit> FullTextIndex::search(const FullTextQuery &query, int limit) 
         }
         shown.reset();
     }
-    return hits;
 }
 
 int64_t FullTextIndex::count(const FullTextQuery &query) const

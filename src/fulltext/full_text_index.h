@@ -57,6 +57,10 @@ public:
     // Raises EIndexDamaged when the file turns out damaged, Exception for a
     // query of more than MaxTerms terms.
     QList<FullTextHit> search(const FullTextQuery &query, int limit) const;
+    // A first answer while search() ranks: up to `limit` articles whose
+    // headword matches, in entry order, with their snippets; none for a
+    // query with exclusions.
+    QList<FullTextHit> searchHeadwords(const FullTextQuery &query, int limit) const;
     // How many articles match.
     int64_t count(const FullTextQuery &query) const;
 
@@ -66,6 +70,8 @@ public:
     void cancelWhen(const std::atomic<bool> *cancelled);
 
 private:
+    void addSnippets(const FullTextQuery &query, QList<FullTextHit> &hits) const;
+
     std::unique_ptr<SqliteDatabase> m_db;
     IndexManifest m_manifest;
     const std::atomic<bool> *m_cancelled = nullptr;

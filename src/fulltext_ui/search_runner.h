@@ -21,6 +21,7 @@ struct SearchOutcome
     int64_t count = 0; // all the articles that match, not only those in hits
     QString error; // empty when the query ran
     bool damaged = false; // the index file turned out damaged
+    bool preliminary = false; // a first answer; the ranked one is still to come
 };
 
 // Runs full-text queries off the GUI thread, one at a time, the newest

@@ -30,6 +30,7 @@ const QString Building = u"Строится указатель… %1 %"_s;
 const QString RebuildingDamaged = u"Указатель повреждён, строится заново… %1 %"_s;
 const QString NotBuilt = u"Указатель не построен: %1"_s;
 const QString SetChanged = u"Словарь изменился после запуска программы: чтобы искать в нём, перезапустите её"_s;
+const QString Searching = u"Поиск…"_s;
 const QString SettingsGroup = u"SearchWindow"_s;
 
 QList<QRect> availableScreens()
@@ -88,7 +89,7 @@ SearchWindow::SearchWindow(const SetLocation &set, QWidget *owner)
     connect(m_results, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { choose(index.row()); });
     connect(m_runner, &SearchRunner::finished, this,
-            [this](const FullTextQuery &query, const SearchOutcome &outcome) { showOutcome(query, outcome, true); });
+            [this](const FullTextQuery &query, const SearchOutcome &outcome) { onSearchFinished(query, outcome); });
     connect(m_keeper, &SearchIndexKeeper::changed, this, [this] {
         if (m_keeper->state() == SearchIndexKeeper::State::Ready)
             search();
@@ -200,6 +201,27 @@ void SearchWindow::search()
         index->cancelWhen(&cancelled);
         const auto uncancel = qScopeGuard([&index] { index->cancelWhen(nullptr); });
         SearchOutcome outcome;
+        outcome.preliminary = true;
+        try {
+            outcome.hits = index->searchHeadwords(query, FirstRows);
+        } catch (const EIndexDamaged &e) {
+            outcome = SearchOutcome{};
+            outcome.damaged = true;
+            outcome.error = e.message();
+        }
+        return outcome;
+    });
+}
+
+void SearchWindow::runRanked(const FullTextQuery &query)
+{
+    const std::shared_ptr<FullTextIndex> index = m_keeper->index();
+    if (!index)
+        return;
+    m_runner->run(query, [index](const FullTextQuery &query, const std::atomic<bool> &cancelled) {
+        index->cancelWhen(&cancelled);
+        const auto uncancel = qScopeGuard([&index] { index->cancelWhen(nullptr); });
+        SearchOutcome outcome;
         try {
             outcome.hits = index->search(query, ResultLimit);
             outcome.count = outcome.hits.size() < ResultLimit ? outcome.hits.size() : index->count(query);
@@ -210,6 +232,22 @@ void SearchWindow::search()
         }
         return outcome;
     });
+}
+
+void SearchWindow::onSearchFinished(const FullTextQuery &query, const SearchOutcome &outcome)
+{
+    if (!outcome.preliminary || !outcome.error.isEmpty()) {
+        showOutcome(query, outcome, true);
+        return;
+    }
+    // The headword matches come first in the ranked list too: shown now,
+    // in entry order, until it comes.
+    if (!outcome.hits.isEmpty()) {
+        showOutcome(query, outcome, false);
+        m_resultStatus = Searching;
+        showStatus();
+    }
+    runRanked(query);
 }
 
 void SearchWindow::showOutcome(const FullTextQuery &query, const SearchOutcome &outcome, bool ran)

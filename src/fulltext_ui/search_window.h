@@ -33,6 +33,8 @@ class SearchWindow final : public QDialog
 public:
     // Results shown for a query; the status counts them all.
     static constexpr int ResultLimit = 100;
+    // The first answer: about a window's height of rows.
+    static constexpr int FirstRows = 20;
 
     SearchWindow(const SetLocation &set, QWidget *owner);
     ~SearchWindow() override;
@@ -76,9 +78,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // Starts the query typed on another thread; its results replace the
-    // list's when it ends, unless another query was typed meanwhile.
+    // Starts the query typed on another thread: first the articles whose
+    // headword matches (in a few milliseconds), then all of them ranked.
+    // Each answer replaces the list's when it comes, unless another query
+    // was typed meanwhile.
     void search();
+    void runRanked(const FullTextQuery &query);
+    void onSearchFinished(const FullTextQuery &query, const SearchOutcome &outcome);
     // ran: the outcome is a query's, not an empty list for a blank line or
     // an index not there yet.
     void showOutcome(const FullTextQuery &query, const SearchOutcome &outcome, bool ran);

@@ -155,10 +155,11 @@ void tst_SearchWindow::typing_showsResultsAndStatus()
     search_fixture::typeText(window->queryLine(), typed);
 
     // The keys' queries run in the background; the latest one's results are
-    // shown, those of a query superseded while it ran never.
+    // shown (the headword matches first, then all ranked), those of a query
+    // superseded while it ran never.
     QVERIFY(search_fixture::waitForResults(window));
     QVERIFY(!shown.isEmpty());
-    QVERIFY(shown.size() <= typed.size());
+    QVERIFY(shown.size() <= 2 * typed.size());
     QCOMPARE(headwordsShown(window), headwords);
     QCOMPARE(window->statusLine()->text(), status);
     const QAbstractItemModel *model = window->resultList()->model();

@@ -122,6 +122,33 @@ private Q_SLOTS:
         QVERIFY(snippetHtml(best).contains(u"<b>лошадью</b>"_s));
     }
 
+    // The first answer: the articles whose headword matches, in entry order,
+    // their snippets marked; none for a query with exclusions.
+    void searchHeadwords_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("entries");
+        QTest::newRow("a word") << u"изба"_s << QList<int>{0};
+        QTest::newRow("another form") << u"ёлки"_s << QList<int>{3};
+        QTest::newRow("a prefix") << u"ло*"_s << QList<int>{2};
+        QTest::newRow("two headwords") << u"ко*"_s << QList<int>{1};
+        QTest::newRow("body only") << u"животное"_s << QList<int>{};
+        QTest::newRow("with an exclusion") << u"изба -дом"_s << QList<int>{};
+    }
+    void searchHeadwords()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, entries);
+        QList<int> found;
+        for (const FullTextHit &hit : m_index->searchHeadwords(parseFullTextQuery(query), 10)) {
+            found.append(hit.entry);
+            QVERIFY(hit.headwordMatches);
+            QVERIFY(!hit.headword.isEmpty());
+            QVERIFY(!hit.snippet.isEmpty());
+        }
+        QCOMPARE(found, entries);
+    }
+
     void snippetHtml_escapesText()
     {
         FullTextHit hit;
