@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "app/MainForm.h"
@@ -139,8 +140,18 @@ void installMarkProbe(QWebEnginePage *page)
     page->scripts().insert(script);
 }
 
+// The CPU time the calling thread has used, in ns.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // How long the GUI thread goes without turning its event loop: the longest
-// gap between two ticks of a 1 ms timer (or from the last tick to now).
+// gap between two ticks of a 1 ms timer (or from the last tick to now), and
+// the most CPU time the thread used between two ticks: on a loaded machine
+// the gap also holds the time the thread waited for a CPU.
 class Heartbeat final : public QObject
 {
 public:
@@ -155,26 +166,34 @@ public:
     void reset()
     {
         m_last = m_clock.nsecsElapsed();
+        m_lastCpu = threadCpuNs();
         m_longest = 0;
+        m_mostCpu = 0;
     }
     double longestMs()
     {
         tick();
         return double(m_longest) / 1e6;
     }
+    double mostCpuMs() const { return double(m_mostCpu) / 1e6; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         m_longest = std::max(m_longest, now - m_last);
+        m_mostCpu = std::max(m_mostCpu, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_mostCpu = 0;
 };
 
 void typeKey(QWidget *target, QChar c)
@@ -217,6 +236,8 @@ int main(int argc, char *argv[])
     std::vector<double> prefix3HeadwordMs;
     std::vector<double> blockedMs;
     std::vector<double> fastBlockedMs;
+    std::vector<double> blockedCpuMs;
+    std::vector<double> fastBlockedCpuMs;
     std::vector<double> fastLastMs;
     std::vector<double> openMs;
     {
@@ -252,6 +273,7 @@ int main(int argc, char *argv[])
                     typeKey(line, query[i]);
                     waitForPaint();
                     blockedMs.push_back(heartbeat.longestMs());
+                    blockedCpuMs.push_back(heartbeat.mostCpuMs());
                     keyMs.push_back(double(stamp.paintedAt) / 1e6);
                     if (i == 3 && query.size() == 4 && query.endsWith(u'*'))
                         (query == u"кар*"_s ? prefix3HeadwordMs : prefix3Ms).push_back(double(stamp.paintedAt) / 1e6);
@@ -278,6 +300,7 @@ int main(int argc, char *argv[])
                 }
                 waitForPaint();
                 fastBlockedMs.push_back(heartbeat.longestMs());
+                fastBlockedCpuMs.push_back(heartbeat.mostCpuMs());
                 fastLastMs.push_back(double(stamp.paintedAt) / 1e6);
                 bench::settle(20);
                 if (query == u"жираф"_s || query.endsWith(u'*'))
@@ -307,6 +330,10 @@ int main(int argc, char *argv[])
                 maxOf(blockedMs), bench::percentile(blockedMs, 0.95), blockedMs.size());
     std::printf("key -> GUI thread blocked, keys 60 ms apart: max %7.1f ms   p95 %7.1f ms   (n=%zu)\n",
                 maxOf(fastBlockedMs), bench::percentile(fastBlockedMs, 0.95), fastBlockedMs.size());
+    std::printf("  GUI thread's CPU between ticks, waited for:  max %7.1f ms   p95 %7.1f ms\n", maxOf(blockedCpuMs),
+                bench::percentile(blockedCpuMs, 0.95));
+    std::printf("  GUI thread's CPU between ticks, 60 ms apart: max %7.1f ms   p95 %7.1f ms\n", maxOf(fastBlockedCpuMs),
+                bench::percentile(fastBlockedCpuMs, 0.95));
     bench::printSamples("3-letter prefix, headwords match -> painted", prefix3HeadwordMs);
     bench::printSamples("3-letter prefix, none do -> painted", prefix3Ms);
     bench::printSamples("last of keys 60 ms apart -> results painted", fastLastMs);
