@@ -45,6 +45,33 @@ bool isSeparator(QChar c)
     return c.isSpace() || c == u',' || c == u';' || c == u':' || c == u'.' || c == u'—';
 }
 
+// An elided text cut between words where it has a space to cut at: the
+// part of a word next to the ellipsis goes.
+QString atWordStart(const QString &elided, const QString &whole)
+{
+    if (!elided.startsWith(Ellipsis) || elided.size() <= 1)
+        return elided;
+    const qsizetype keptFrom = whole.size() - (elided.size() - 1);
+    if (keptFrom <= 0 || whole[keptFrom - 1].isSpace() || !whole[keptFrom].isLetterOrNumber())
+        return elided;
+    // No whole word left: the ellipsis alone, before the space there was.
+    const qsizetype space = elided.indexOf(u' ', 1);
+    if (space < 0)
+        return elided;
+    return Ellipsis + (space + 1 >= elided.size() ? u" "_s : elided.sliced(space + 1));
+}
+
+QString atWordEnd(const QString &elided, const QString &whole)
+{
+    if (!elided.endsWith(Ellipsis) || elided.size() <= 1)
+        return elided;
+    const qsizetype kept = elided.size() - 1;
+    if (kept >= whole.size() || whole[kept].isSpace() || !whole[kept - 1].isLetterOrNumber())
+        return elided;
+    const qsizetype space = elided.lastIndexOf(u' ', kept - 1);
+    return space <= 0 ? Ellipsis : elided.first(space) + Ellipsis;
+}
+
 } // namespace
 
 void dropLeadingHeadword(FullTextHit &hit)
@@ -93,7 +120,9 @@ QList<SnippetRun> elideSnippet(QStringView snippet, const QList<TextRange> &mark
 
     QList<SnippetRun> out;
     if (!before.isEmpty()) {
-        const QString shown = beforeWidth <= beforeRoom ? before : plain.elidedText(before, Qt::ElideLeft, beforeRoom);
+        const QString shown = beforeWidth <= beforeRoom
+            ? before
+            : atWordStart(plain.elidedText(before, Qt::ElideLeft, beforeRoom), before);
         if (!shown.isEmpty())
             out.append({shown, false});
     }
@@ -110,9 +139,11 @@ QList<SnippetRun> elideSnippet(QStringView snippet, const QList<TextRange> &mark
             afterRoom -= runWidth;
             continue;
         }
-        const QString cut = (run.marked ? bold : plain).elidedText(run.text, Qt::ElideRight, afterRoom);
+        // A marked word is shown whole or not at all.
+        const QString cut = run.marked ? Ellipsis
+                                       : atWordEnd(plain.elidedText(run.text, Qt::ElideRight, afterRoom), run.text);
         if (!cut.isEmpty() && cut != Ellipsis)
-            out.append({cut, run.marked});
+            out.append({cut, false});
         else if (plain.horizontalAdvance(Ellipsis) <= afterRoom)
             out.append({Ellipsis, false});
         break;

@@ -27,6 +27,7 @@ void dropLeadingHeadword(FullTextHit &hit);
 // The snippet laid out for one line `width` pixels wide, cut around its first
 // marked word so that this word is always whole (unless it is wider than the
 // line by itself), with context on both sides, about a third of the room
-// before it, and «…» wherever text is cut.
+// before it, and «…» wherever text is cut, between words where the room
+// allows.
 QList<SnippetRun> elideSnippet(QStringView snippet, const QList<TextRange> &marks, const QFontMetrics &plain,
                                const QFontMetrics &bold, int width);

@@ -107,13 +107,23 @@ void tst_SnippetLayout::firstMarkWholeAtEveryWidth()
     const QString after = shown.mid(markAt + firstMarked.size());
     const QString snippetBefore = hit.snippet.left(hit.marks.first().start);
     const QString snippetAfter = hit.snippet.mid(hit.marks.first().start + firstMarked.size());
+    // Cut between words, unless what is left is part of one word.
+    const auto isWordCut = [](QChar outside, QChar inside) { return outside.isLetter() && inside.isLetter(); };
     if (before != snippetBefore) {
         QVERIFY2(before.startsWith(u'…') || before.isEmpty(), qPrintable(shown));
         QVERIFY2(snippetBefore.endsWith(before.mid(1)), qPrintable(shown));
+        const QString kept = before.mid(1);
+        if (!kept.isEmpty() && kept.contains(u' ')) {
+            QVERIFY2(!isWordCut(snippetBefore[snippetBefore.size() - kept.size() - 1], kept.front()),
+                     qPrintable(shown));
+        }
     }
     if (after != snippetAfter) {
         QVERIFY2(after.endsWith(u'…') || after.isEmpty(), qPrintable(shown));
-        QVERIFY2(snippetAfter.startsWith(after.chopped(after.isEmpty() ? 0 : 1)), qPrintable(shown));
+        const QString kept = after.chopped(after.isEmpty() ? 0 : 1);
+        QVERIFY2(snippetAfter.startsWith(kept), qPrintable(shown));
+        if (kept.trimmed().contains(u' '))
+            QVERIFY2(!isWordCut(snippetAfter[kept.size()], kept.back()), qPrintable(shown));
     }
     // Context on both sides once the line has room for it beside the word.
     if (width - bold.horizontalAdvance(firstMarked) >= 120) {
