@@ -8,8 +8,7 @@
 //     while they run;
 //   - a key typed -> the results list painted, and for the key that makes a
 //     three-letter prefix alone: "кар*", which headwords match (their rows
-//     come first), and "лош*", which only article text matches (the ranked
-//     list is the first answer);
+//     come first), and "лош*", which only article text matches;
 //   - a result opened (Down in the query line) -> its article painted in the
 //     main window with the query's words marked.
 // Median and p95 of each. The set and its index are made first (a minute or
@@ -334,8 +333,8 @@ int main(int argc, char *argv[])
                 bench::percentile(blockedCpuMs, 0.95));
     std::printf("  GUI thread's CPU between ticks, 60 ms apart: max %7.1f ms   p95 %7.1f ms\n", maxOf(fastBlockedCpuMs),
                 bench::percentile(fastBlockedCpuMs, 0.95));
-    bench::printSamples("3-letter prefix, headwords match -> painted", prefix3HeadwordMs);
-    bench::printSamples("3-letter prefix, none do -> painted", prefix3Ms);
+    bench::printSamples("3-letter prefix кар* (headwords) -> painted", prefix3HeadwordMs);
+    bench::printSamples("3-letter prefix лош* (text only) -> painted", prefix3Ms);
     bench::printSamples("last of keys 60 ms apart -> results painted", fastLastMs);
     bench::printSamples("key -> results painted", keyMs);
     bench::printSamples("result opened -> article marked and painted", openMs);

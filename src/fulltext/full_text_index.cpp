@@ -126,21 +126,29 @@ QList<FullTextHit> FullTextIndex::search(const FullTextQuery &query, int limit) 
     return hits;
 }
 
-QList<FullTextHit> FullTextIndex::searchHeadwords(const FullTextQuery &query, int limit) const
+QList<FullTextHit> FullTextIndex::firstMatches(const FullTextQuery &query, int limit) const
 {
     checkSize(query);
     QList<FullTextHit> hits;
-    if (!query.canMatch()
-        || std::any_of(query.terms.begin(), query.terms.end(), [](const FullTextTerm &t) { return t.excluded; }))
+    if (!query.canMatch())
         return hits;
+    const bool excludes = std::any_of(query.terms.begin(), query.terms.end(),
+                                      [](const FullTextTerm &t) { return t.excluded; });
     SqliteStatement found(*m_db, "SELECT rowid FROM articles WHERE articles MATCH ?1 LIMIT ?2");
-    found.bind(1, query.headwordExpression(u"headword"_s));
-    found.bind(2, int64_t(limit > 0 ? limit : -1));
-    while (found.step()) {
-        FullTextHit hit;
-        hit.entry = int32_t(found.integer(0));
-        hit.headwordMatches = true;
-        hits.append(hit);
+    for (const bool inHeadword : {true, false}) {
+        if (inHeadword && excludes)
+            continue;
+        found.bind(1, inHeadword ? query.headwordExpression(u"headword"_s) : query.matchExpression());
+        found.bind(2, int64_t(limit > 0 ? limit : -1));
+        while (found.step()) {
+            FullTextHit hit;
+            hit.entry = int32_t(found.integer(0));
+            hit.headwordMatches = inHeadword;
+            hits.append(hit);
+        }
+        found.reset();
+        if (!hits.isEmpty())
+            break;
     }
     addSnippets(query, hits);
     return hits;

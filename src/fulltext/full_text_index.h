@@ -57,10 +57,11 @@ public:
     // Raises EIndexDamaged when the file turns out damaged, Exception for a
     // query of more than MaxTerms terms.
     QList<FullTextHit> search(const FullTextQuery &query, int limit) const;
-    // A first answer while search() ranks: up to `limit` articles whose
-    // headword matches, in entry order, with their snippets; none for a
-    // query with exclusions.
-    QList<FullTextHit> searchHeadwords(const FullTextQuery &query, int limit) const;
+    // A first answer while search() ranks, in a few milliseconds where a
+    // ranking takes hundreds: up to `limit` articles whose headword matches
+    // (none for a query with exclusions), or, where none does, the first
+    // articles that match; in entry order, with their snippets.
+    QList<FullTextHit> firstMatches(const FullTextQuery &query, int limit) const;
     // How many articles match.
     int64_t count(const FullTextQuery &query) const;
 

@@ -203,7 +203,7 @@ void SearchWindow::search()
         SearchOutcome outcome;
         outcome.preliminary = true;
         try {
-            outcome.hits = index->searchHeadwords(query, FirstRows);
+            outcome.hits = index->firstMatches(query, FirstRows);
         } catch (const EIndexDamaged &e) {
             outcome = SearchOutcome{};
             outcome.damaged = true;
@@ -240,8 +240,8 @@ void SearchWindow::onSearchFinished(const FullTextQuery &query, const SearchOutc
         showOutcome(query, outcome, true);
         return;
     }
-    // The headword matches come first in the ranked list too: shown now,
-    // in entry order, until it comes.
+    // The first matches (those whose headword matches, which come first in
+    // the ranked list too), in entry order, shown until it comes.
     if (!outcome.hits.isEmpty()) {
         showOutcome(query, outcome, false);
         m_resultStatus = Searching;

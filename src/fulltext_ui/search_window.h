@@ -78,8 +78,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // Starts the query typed on another thread: first the articles whose
-    // headword matches (in a few milliseconds), then all of them ranked.
+    // Starts the query typed on another thread: first a few matches in
+    // entry order, those whose headword matches where there are such (in a
+    // few milliseconds), then all of them ranked.
     // Each answer replaces the list's when it comes, unless another query
     // was typed meanwhile.
     void search();

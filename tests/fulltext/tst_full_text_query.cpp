@@ -123,26 +123,30 @@ private Q_SLOTS:
     }
 
     // The first answer: the articles whose headword matches, in entry order,
-    // their snippets marked; none for a query with exclusions.
-    void searchHeadwords_data()
+    // their snippets marked, or where none does (or the query excludes
+    // words), the first articles that match.
+    void firstMatches_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QList<int>>("entries");
         QTest::newRow("a word") << u"изба"_s << QList<int>{0};
         QTest::newRow("another form") << u"ёлки"_s << QList<int>{3};
         QTest::newRow("a prefix") << u"ло*"_s << QList<int>{2};
-        QTest::newRow("two headwords") << u"ко*"_s << QList<int>{1};
-        QTest::newRow("body only") << u"животное"_s << QList<int>{};
-        QTest::newRow("with an exclusion") << u"изба -дом"_s << QList<int>{};
+        QTest::newRow("another prefix") << u"ко*"_s << QList<int>{1};
+        QTest::newRow("no headword matches: the text") << u"крестьянский"_s << QList<int>{0, 9};
+        QTest::newRow("with an exclusion") << u"дом -изба"_s << QList<int>{8};
+        QTest::newRow("nothing") << u"жираф"_s << QList<int>{};
     }
-    void searchHeadwords()
+    void firstMatches()
     {
         QFETCH(QString, query);
         QFETCH(QList<int>, entries);
         QList<int> found;
-        for (const FullTextHit &hit : m_index->searchHeadwords(parseFullTextQuery(query), 10)) {
+        const FullTextQuery parsed = parseFullTextQuery(query);
+        const QList<int> ranked = entriesFound(query);
+        for (const FullTextHit &hit : m_index->firstMatches(parsed, 10)) {
             found.append(hit.entry);
-            QVERIFY(hit.headwordMatches);
+            QVERIFY(ranked.contains(hit.entry));
             QVERIFY(!hit.headword.isEmpty());
             QVERIFY(!hit.snippet.isEmpty());
         }
