@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/settings_file.h"
 #include "fulltext/query_highlights.h"
+#include "fulltext_ui/search_index_keeper.h"
 #include "fulltext_ui/search_window.h"
 #include "platform_gui/error_report.h"
 #include "platform_gui/keyboard_layout.h"
@@ -29,6 +31,8 @@ void MainWindow::openSearchWindow()
         return;
     if (!m_searchWindow) {
         auto *window = new SearchWindow(m_set.location(), this);
+        window->setPlacement(m_articleView, SettingsFilePath);
+        window->indexKeeper()->setLoadedSet(m_set.stamp);
         connect(window, &SearchWindow::resultChosen, this, [this](int32_t entry, const FullTextQuery &query) {
             reportErrors([&] { showSearchResult(entry, query); });
         });

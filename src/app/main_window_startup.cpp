@@ -85,6 +85,7 @@ void MainWindow::finishStartup()
     // 10, 11: the word index has been loading since the window was made; a
     // wait for it lets the engine's work on this thread go on meanwhile.
     const SetLocation set = m_set.location();
+    m_set.stamp = stampSet(set);
     takeWordIndex(set, *m_set.words);
     // The close words' index, only where the user chose them.
     m_lookupChoices.buildCloseWords(*m_set.words);

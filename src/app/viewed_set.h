@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "fulltext_ui/loaded_set.h"
 #include "store/article_file.h"
 #include "store/letter_index.h"
 #include "store/open_set.h"
@@ -25,6 +26,8 @@ struct ViewedSet
     ArticleFile articles;
     QString pageHeader;
     QString pageFooter;
+    // The set's files as loaded: a full-text index of other files is never used.
+    SetStamp stamp;
 
     SetLocation location() const { return {name, name}; }
 };

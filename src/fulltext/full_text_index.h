@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -57,10 +58,23 @@ public:
     // Raises EIndexDamaged when the file turns out damaged, Exception for a
     // query of more than MaxTerms terms.
     QList<FullTextHit> search(const FullTextQuery &query, int limit) const;
+    // A first answer while search() ranks, in a few milliseconds where a
+    // ranking takes hundreds: up to `limit` articles whose headword matches
+    // (none for a query with exclusions), or, where none does, the first
+    // articles that match; in entry order, with their snippets.
+    QList<FullTextHit> firstMatches(const FullTextQuery &query, int limit) const;
     // How many articles match.
     int64_t count(const FullTextQuery &query) const;
 
+    // While *cancelled is true (set from any thread), a query on this
+    // connection stops within a few thousand steps and raises Exception.
+    // Null: queries run to their end.
+    void cancelWhen(const std::atomic<bool> *cancelled);
+
 private:
+    void addSnippets(const FullTextQuery &query, QList<FullTextHit> &hits) const;
+
     std::unique_ptr<SqliteDatabase> m_db;
     IndexManifest m_manifest;
+    const std::atomic<bool> *m_cancelled = nullptr;
 };

@@ -62,11 +62,19 @@ QueryHighlighter::Word QueryHighlighter::wordOf(QStringView text) const
     return word;
 }
 
-bool QueryHighlighter::matches(const Word &pattern, const Word &word, bool prefix) const
+// A text word is in the index as its stem and its folded form; a query word
+// is looked up as its stem, or, in a prefix term, as its folded form.
+bool QueryHighlighter::matches(const Word &pattern, const Word &word, Match how)
 {
-    if (prefix)
-        return word.folded.starts_with(pattern.folded);
-    return word.stem == pattern.stem;
+    switch (how) {
+    case Match::Stemmed:
+        return word.stem == pattern.stem || word.folded == pattern.stem;
+    case Match::Whole:
+        return word.folded == pattern.folded || word.stem == pattern.folded;
+    case Match::Beginning:
+        return word.folded.starts_with(pattern.folded) || word.stem.starts_with(pattern.folded);
+    }
+    return false;
 }
 
 QList<TextRange> QueryHighlighter::find(QStringView text) const
@@ -87,8 +95,10 @@ QList<TextRange> QueryHighlighter::find(QStringView text) const
             if (i + n > words.size())
                 continue;
             bool all = true;
-            for (size_t k = 0; k < n && all; ++k)
-                all = matches(term.words[k], words[i + k], term.prefix && k + 1 == n);
+            for (size_t k = 0; k < n && all; ++k) {
+                const Match how = !term.prefix ? Match::Stemmed : k + 1 == n ? Match::Beginning : Match::Whole;
+                all = matches(term.words[k], words[i + k], how);
+            }
             if (all)
                 matched = std::max(matched, n);
         }

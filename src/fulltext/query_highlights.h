@@ -13,10 +13,13 @@
 
 class TokenStemmer;
 
-// Finds the words of a query in a text as the index matches them (every
-// form, case, Ё and stress marks alike; a prefix by its beginning; a phrase
-// as its words in a row), for highlighting them in an article's text.
+// Finds the words of a query in a text exactly as the index matches them, for
+// highlighting them in an article's text. The index holds each word's stem
+// and its folded form (case, Ё and stress marks alike); a query word matches
+// either by its stem, a prefix term (лош*, "белая лош"*) by its folded form:
+// its last word as a beginning, the words before it whole.
 //   query "лошадь", text "Две лошади и лошадью." -> "лошади", "лошадью"
+//   query "белая лош"*, text "белой лошади, белая лошадка" -> "белая лошадка"
 class QueryHighlighter
 {
 public:
@@ -40,7 +43,8 @@ private:
         bool prefix = false;
     };
     Word wordOf(QStringView text) const;
-    bool matches(const Word &pattern, const Word &word, bool prefix) const;
+    enum class Match { Stemmed, Whole, Beginning };
+    static bool matches(const Word &pattern, const Word &word, Match how);
 
     std::unique_ptr<TokenStemmer> m_stemmer;
     std::vector<Term> m_terms;

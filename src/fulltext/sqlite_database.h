@@ -83,6 +83,7 @@ public:
 
     int64_t integer(int column) const;
     QString text(int column) const;
+    QByteArray blob(int column) const;
 
 private:
     SqliteDatabase &m_db;

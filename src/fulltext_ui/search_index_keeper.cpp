@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fulltext_ui/search_index_keeper.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 #include "fulltext/full_text_index.h"
@@ -20,15 +22,18 @@ SearchIndexKeeper::~SearchIndexKeeper() = default;
 
 void SearchIndexKeeper::prepare()
 {
-    if (m_state == State::Building)
+    if (m_state == State::Building || m_state == State::SetChanged || m_index)
         return;
+    if (m_loaded.isNull())
+        m_loaded = stampSet(m_set);
     try {
-        if (m_index && m_index->isBuiltFrom(fingerprintSet(m_set)))
+        if (setChangedSinceLoad()) {
+            openIndexOfLoadedSet();
             return;
-        m_index.reset();
+        }
         const IndexAvailability found = findFullTextIndex(m_set);
         if (found.state == IndexState::Usable)
-            open(found.path, false);
+            useIndex(found.path, false);
         else
             startBuild(found.state == IndexState::Damaged);
     } catch (const Exception &e) {
@@ -36,10 +41,52 @@ void SearchIndexKeeper::prepare()
     }
 }
 
-void SearchIndexKeeper::open(const QString &path, bool freshlyBuilt)
+bool SearchIndexKeeper::setChangedSinceLoad() const
 {
+    return stampSet(m_set) != m_loaded;
+}
+
+bool SearchIndexKeeper::isOfLoadedSet(const FullTextIndex &index) const
+{
+    // Built by this version (its own source compared with itself), from the
+    // files as they were loaded.
+    return index.isBuiltFrom(index.manifest().source) && isOfStamp(index.manifest().source, m_loaded);
+}
+
+void SearchIndexKeeper::openIndexOfLoadedSet()
+{
+    for (const QString &path : {indexPathBesideSet(m_set), indexPathInCache(m_set)}) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        try {
+            auto index = std::make_shared<FullTextIndex>(path);
+            if (isOfLoadedSet(*index)) {
+                m_index = std::move(index);
+                m_state = State::Ready;
+                m_error.clear();
+                Q_EMIT changed();
+                return;
+            }
+        } catch (const EIndexDamaged &) {
+            // Not the one sought; the other place may have it.
+        }
+    }
+    markSetChanged();
+}
+
+void SearchIndexKeeper::markSetChanged()
+{
+    m_index.reset();
+    m_state = State::SetChanged;
+    m_error.clear();
+    Q_EMIT changed();
+}
+
+void SearchIndexKeeper::useIndex(const QString &path, bool freshlyBuilt)
+{
+    std::shared_ptr<FullTextIndex> index;
     try {
-        m_index = std::make_unique<FullTextIndex>(path);
+        index = std::make_shared<FullTextIndex>(path);
     } catch (const EIndexDamaged &e) {
         // A file that a build has just made is never built again at once.
         if (freshlyBuilt)
@@ -48,6 +95,12 @@ void SearchIndexKeeper::open(const QString &path, bool freshlyBuilt)
             startBuild(true);
         return;
     }
+    // The set changed after the index was found, or while it was built.
+    if (!isOfLoadedSet(*index)) {
+        markSetChanged();
+        return;
+    }
+    m_index = std::move(index);
     m_state = State::Ready;
     m_freshlyBuilt = freshlyBuilt;
     m_error.clear();
@@ -70,6 +123,11 @@ void SearchIndexKeeper::rebuildDamaged(const QString &why)
 
 void SearchIndexKeeper::startBuild(bool damaged)
 {
+    // A build now would index other files than those loaded.
+    if (setChangedSinceLoad()) {
+        markSetChanged();
+        return;
+    }
     m_index.reset();
     m_state = State::Building;
     m_percent = 0;
@@ -100,7 +158,7 @@ void SearchIndexKeeper::onBuildFinished(bool built, const QString &error)
         }
         return;
     }
-    open(path, true);
+    useIndex(path, true);
 }
 
 void SearchIndexKeeper::fail(const QString &error)

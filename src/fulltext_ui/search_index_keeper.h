@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "fulltext_ui/loaded_set.h"
 #include "store/open_set.h"
 
 class FullTextIndex;
@@ -14,6 +15,10 @@ class IndexBuildJob;
 // The search window's full-text index: the usable one beside the set or in
 // the user's cache, or, where there is none (missing, stale, damaged), one
 // built into the cache in the background. Never writes into the set folder.
+// Only an index of the set as the program loaded it is ever searched: once
+// the set's files have changed on disk, an index of the loaded set is still
+// used where one is left, and otherwise the state says the set changed
+// (an index of the new files would point at other articles).
 class SearchIndexKeeper final : public QObject
 {
     Q_OBJECT
@@ -25,20 +30,27 @@ public:
         Ready, // index() can be searched
         Building, // percent() done
         Failed, // error() says why
+        SetChanged, // the set changed on disk since it was loaded, and no index of the loaded one is left
     };
 
     explicit SearchIndexKeeper(SetLocation set, QObject *parent = nullptr);
     ~SearchIndexKeeper() override;
 
+    // The set's files as the program loaded them; unless given, as they are
+    // at the first prepare().
+    void setLoadedSet(const SetStamp &loaded) { m_loaded = loaded; }
+
     // Opens the usable index, or starts a build when there is none; keeps an
-    // open index while it still matches the set, and a build in progress.
+    // open index and a build in progress.
     void prepare();
     // The open index turned out unusable: one is built anew into the cache,
     // unless it is the one just built, which fails the keeper.
     void rebuildDamaged(const QString &why);
 
     State state() const { return m_state; }
-    FullTextIndex *index() const { return m_index.get(); }
+    // Shared with the queries that run on other threads: a query keeps the
+    // index it started with.
+    const std::shared_ptr<FullTextIndex> &index() const { return m_index; }
     int percent() const { return m_percent; }
     // The build in progress replaces a damaged index.
     bool rebuildingDamaged() const { return m_rebuildingDamaged; }
@@ -49,13 +61,18 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void open(const QString &path, bool freshlyBuilt);
+    void useIndex(const QString &path, bool freshlyBuilt);
+    void openIndexOfLoadedSet();
+    bool isOfLoadedSet(const FullTextIndex &index) const;
+    bool setChangedSinceLoad() const;
+    void markSetChanged();
     void startBuild(bool damaged);
     void onBuildFinished(bool built, const QString &error);
     void fail(const QString &error);
 
     SetLocation m_set;
-    std::unique_ptr<FullTextIndex> m_index;
+    SetStamp m_loaded;
+    std::shared_ptr<FullTextIndex> m_index;
     std::unique_ptr<IndexBuildJob> m_job;
     State m_state = State::Closed;
     int m_percent = 0;

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "fulltext_ui/search_results_model.h"
+#include "fulltext_ui/snippet_layout.h"
 
 namespace {
 
@@ -50,31 +51,22 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QFont plain = option.font;
     const QFont bold = boldOf(plain);
     const QFontMetrics metrics(plain);
+    const QFontMetrics boldMetrics(bold);
     const int firstBaseline = area.top() + metrics.ascent();
-    drawRun(painter, bold, area.left(), firstBaseline, hit->headword);
+    drawRun(painter, bold, area.left(), firstBaseline,
+            boldMetrics.elidedText(hit->headword, Qt::ElideRight, area.width()));
 
-    // The snippet, its marks in bold on a light yellow (not on a selected row).
+    // The snippet cut around its first mark, the marks in bold on a light
+    // yellow (not on a selected row).
     const int secondTop = area.top() + metrics.lineSpacing();
     const int baseline = secondTop + metrics.ascent();
-    const QStringView snippet(hit->snippet);
     int x = area.left();
-    qsizetype at = 0;
-    for (const TextRange &mark : hit->marks) {
-        if (mark.start < at || mark.length <= 0 || mark.start + mark.length > snippet.size())
-            continue;
-        x = drawRun(painter, plain, x, baseline, snippet.sliced(at, mark.start - at));
-        const QStringView word = snippet.sliced(mark.start, mark.length);
-        if (!selected) {
-            const int width = QFontMetrics(bold).horizontalAdvance(word.toString());
-            painter->fillRect(QRect(x, secondTop, width, metrics.height()), QColor(255, 236, 140));
-        }
-        x = drawRun(painter, bold, x, baseline, word);
-        at = mark.start + mark.length;
-        if (x > area.right())
-            break;
+    for (const SnippetRun &run : elideSnippet(hit->snippet, hit->marks, metrics, boldMetrics, area.width())) {
+        if (run.marked && !selected)
+            painter->fillRect(QRect(x, secondTop, boldMetrics.horizontalAdvance(run.text), metrics.height()),
+                              QColor(255, 236, 140));
+        x = drawRun(painter, run.marked ? bold : plain, x, baseline, run.text);
     }
-    if (x <= area.right())
-        drawRun(painter, plain, x, baseline, snippet.sliced(at));
     painter->restore();
 }
 

@@ -5,7 +5,7 @@
 
 // Draws a result in two lines: the headword in bold, then one line of the
 // article's snippet with the matched words in bold on a highlight colour,
-// cut at the right edge.
+// cut around the first of them so that it is always whole (snippet_layout.h).
 class SearchResultDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT

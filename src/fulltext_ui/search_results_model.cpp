@@ -3,10 +3,14 @@
 
 #include <utility>
 
+#include "fulltext_ui/snippet_layout.h"
+
 using namespace Qt::StringLiterals;
 
 void SearchResultsModel::setHits(QList<FullTextHit> hits)
 {
+    for (FullTextHit &hit : hits)
+        dropLeadingHeadword(hit);
     beginResetModel();
     m_hits = std::move(hits);
     endResetModel();
@@ -33,6 +37,10 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return found->snippet.isEmpty() ? found->headword : found->headword + u" — "_s + found->snippet;
     case Qt::ToolTipRole:
+        // A tooltip that looks like markup is drawn as rich text: the text,
+        // escaped, in a rich text of our own shows as it is.
+        return found->snippet.isEmpty() ? QVariant()
+                                        : QVariant(u"<qt>"_s + found->snippet.toHtmlEscaped() + u"</qt>"_s);
     case SnippetRole:
         return found->snippet;
     case EntryRole:

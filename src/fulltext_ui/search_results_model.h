@@ -7,8 +7,9 @@
 #include "fulltext/full_text_index.h"
 
 // The articles a full-text query found, best first: the headword as the
-// row's text, the snippet with its marks for the delegate; the accessible
-// name is the headword, a dash and the snippet.
+// row's text, the snippet with its marks for the delegate (without the
+// headword it begins with); the accessible name is the headword, a dash and
+// the snippet; the tooltip, the snippet as plain text.
 class SearchResultsModel final : public QAbstractListModel
 {
     Q_OBJECT

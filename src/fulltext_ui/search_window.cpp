@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -15,6 +17,9 @@
 #include "fulltext_ui/search_index_keeper.h"
 #include "fulltext_ui/search_result_delegate.h"
 #include "fulltext_ui/search_results_model.h"
+#include "fulltext_ui/search_runner.h"
+#include "fulltext_ui/window_geometry_setting.h"
+#include "fulltext_ui/window_placement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +30,17 @@ const QString NothingFound = u"Ничего не найдено"_s;
 const QString Building = u"Строится указатель… %1 %"_s;
 const QString RebuildingDamaged = u"Указатель повреждён, строится заново… %1 %"_s;
 const QString NotBuilt = u"Указатель не построен: %1"_s;
+const QString SetChanged = u"Словарь изменился после запуска программы: чтобы искать в нём, перезапустите её"_s;
+const QString Searching = u"Поиск…"_s;
+const QString SettingsGroup = u"SearchWindow"_s;
+
+QList<QRect> availableScreens()
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    return screens;
+}
 
 } // namespace
 
@@ -38,6 +54,7 @@ SearchWindow::SearchWindow(const SetLocation &set, QWidget *owner)
 
     m_keeper = new SearchIndexKeeper(set, this);
     m_model = new SearchResultsModel(this);
+    m_runner = new SearchRunner(this);
 
     m_query = new QLineEdit(this);
     m_query->setObjectName(u"SearchQuery"_s);
@@ -72,6 +89,8 @@ SearchWindow::SearchWindow(const SetLocation &set, QWidget *owner)
     });
     connect(m_results, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { choose(index.row()); });
+    connect(m_runner, &SearchRunner::finished, this,
+            [this](const FullTextQuery &query, const SearchOutcome &outcome) { onSearchFinished(query, outcome); });
     connect(m_keeper, &SearchIndexKeeper::changed, this, [this] {
         if (m_keeper->state() == SearchIndexKeeper::State::Ready)
             search();
@@ -80,7 +99,17 @@ SearchWindow::SearchWindow(const SetLocation &set, QWidget *owner)
     });
 }
 
-SearchWindow::~SearchWindow() = default;
+SearchWindow::~SearchWindow()
+{
+    if (isVisible())
+        savePlace();
+}
+
+void SearchWindow::setPlacement(QWidget *articleView, const QString &settingsPath)
+{
+    m_articleView = articleView;
+    m_settingsPath = settingsPath;
+}
 
 QString SearchWindow::foundStatus(int64_t count)
 {
@@ -89,6 +118,8 @@ QString SearchWindow::foundStatus(int64_t count)
 
 void SearchWindow::present()
 {
+    if (!std::exchange(m_placed, true))
+        place();
     show();
     raise();
     activateWindow();
@@ -96,6 +127,51 @@ void SearchWindow::present()
     m_query->selectAll();
     m_keeper->prepare();
     showStatus();
+}
+
+void SearchWindow::place()
+{
+    const QWidget *owner = parentWidget();
+    const QList<QRect> screens = availableScreens();
+    // The frame is the owner's: this window has none before it is shown.
+    const QMargins frame = owner ? QMargins(owner->geometry().left() - owner->frameGeometry().left(),
+                                            owner->geometry().top() - owner->frameGeometry().top(),
+                                            owner->frameGeometry().right() - owner->geometry().right(),
+                                            owner->frameGeometry().bottom() - owner->geometry().bottom())
+                                 : QMargins();
+    QSize inner = size();
+    QRect outer;
+    if (const QRect remembered = readWindowGeometry(m_settingsPath, SettingsGroup); !remembered.isNull()) {
+        inner = remembered.size().expandedTo(minimumSizeHint());
+        outer = keepOnScreens(screens, QRect(remembered.topLeft(), inner.grownBy(frame)));
+    }
+    if (outer.isNull() && owner) {
+        const QWidget *view = m_articleView ? m_articleView.data() : owner;
+        const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+        outer = placeBeside(screens, owner->frameGeometry(), viewRect, inner.grownBy(frame));
+    }
+    if (outer.isNull())
+        return;
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
+    // Only a place the user gives it is written: a window placed beside the
+    // owner is placed so again next time, wherever the owner is then.
+    m_savedGeometry = QRect(pos(), size());
+}
+
+void SearchWindow::savePlace()
+{
+    const QRect now(pos(), size());
+    if (!m_placed || now == m_savedGeometry)
+        return;
+    writeWindowGeometry(m_settingsPath, SettingsGroup, now);
+    m_savedGeometry = now;
+}
+
+void SearchWindow::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    savePlace();
 }
 
 void SearchWindow::reject()
@@ -107,28 +183,86 @@ void SearchWindow::reject()
         owner->activateWindow();
 }
 
+bool SearchWindow::searching() const
+{
+    return m_runner->busy();
+}
+
 void SearchWindow::search()
 {
-    m_chosenByPress = -1;
     const QString text = m_query->text();
-    m_shownQuery = parseFullTextQuery(text);
-    QList<FullTextHit> hits;
-    m_resultStatus.clear();
-    FullTextIndex *index = m_keeper->index();
-    if (index && m_keeper->state() == SearchIndexKeeper::State::Ready && !text.trimmed().isEmpty()) {
-        try {
-            hits = index->search(m_shownQuery, ResultLimit);
-            const int64_t count = hits.size() < ResultLimit ? hits.size() : index->count(m_shownQuery);
-            m_resultStatus = foundStatus(count);
-        } catch (const EIndexDamaged &e) {
-            hits.clear();
-            m_keeper->rebuildDamaged(e.message());
-        } catch (const Exception &e) {
-            hits.clear();
-            m_resultStatus = e.message();
-        }
+    const FullTextQuery query = parseFullTextQuery(text);
+    const std::shared_ptr<FullTextIndex> index = m_keeper->index();
+    if (!index || m_keeper->state() != SearchIndexKeeper::State::Ready || text.trimmed().isEmpty()) {
+        m_runner->cancel();
+        showOutcome(query, {}, false);
+        return;
     }
-    m_model->setHits(std::move(hits));
+    m_runner->run(query, [index](const FullTextQuery &query, const std::atomic<bool> &cancelled) {
+        index->cancelWhen(&cancelled);
+        const auto uncancel = qScopeGuard([&index] { index->cancelWhen(nullptr); });
+        SearchOutcome outcome;
+        outcome.preliminary = true;
+        try {
+            outcome.hits = index->firstMatches(query, FirstRows);
+        } catch (const EIndexDamaged &e) {
+            outcome = SearchOutcome{};
+            outcome.damaged = true;
+            outcome.error = e.message();
+        }
+        return outcome;
+    });
+}
+
+void SearchWindow::runRanked(const FullTextQuery &query)
+{
+    const std::shared_ptr<FullTextIndex> index = m_keeper->index();
+    if (!index)
+        return;
+    m_runner->run(query, [index](const FullTextQuery &query, const std::atomic<bool> &cancelled) {
+        index->cancelWhen(&cancelled);
+        const auto uncancel = qScopeGuard([&index] { index->cancelWhen(nullptr); });
+        SearchOutcome outcome;
+        try {
+            outcome.hits = index->search(query, ResultLimit);
+            outcome.count = outcome.hits.size() < ResultLimit ? outcome.hits.size() : index->count(query);
+        } catch (const EIndexDamaged &e) {
+            outcome = SearchOutcome{};
+            outcome.damaged = true;
+            outcome.error = e.message();
+        }
+        return outcome;
+    });
+}
+
+void SearchWindow::onSearchFinished(const FullTextQuery &query, const SearchOutcome &outcome)
+{
+    if (!outcome.preliminary || !outcome.error.isEmpty()) {
+        showOutcome(query, outcome, true);
+        return;
+    }
+    // The first matches (those whose headword matches, which come first in
+    // the ranked list too), in entry order, shown until it comes.
+    if (!outcome.hits.isEmpty()) {
+        showOutcome(query, outcome, false);
+        m_resultStatus = Searching;
+        showStatus();
+    }
+    runRanked(query);
+}
+
+void SearchWindow::showOutcome(const FullTextQuery &query, const SearchOutcome &outcome, bool ran)
+{
+    m_chosenByPress = -1;
+    m_shownQuery = query;
+    m_resultStatus.clear();
+    if (outcome.damaged)
+        m_keeper->rebuildDamaged(outcome.error);
+    else if (!outcome.error.isEmpty())
+        m_resultStatus = outcome.error;
+    else if (ran)
+        m_resultStatus = foundStatus(outcome.count);
+    m_model->setHits(outcome.hits);
     showStatus();
     Q_EMIT resultsShown();
 }
@@ -144,6 +278,9 @@ void SearchWindow::showStatus()
         break;
     case SearchIndexKeeper::State::Ready:
         m_status->setText(m_resultStatus);
+        break;
+    case SearchIndexKeeper::State::SetChanged:
+        m_status->setText(SetChanged);
         break;
     case SearchIndexKeeper::State::Closed:
         m_status->clear();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search window's index: built into the cache in the background when the
 // set has no usable one, with the progress in the status line; a damaged one
-// rebuilt; a build cancelled with the program leaves nothing.
+// rebuilt; a build cancelled with the program leaves nothing; a set changed
+// on disk under the running program searched with an index of the set as
+// loaded, or not at all.
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "fulltext/index_builder.h"
 #include "fulltext/index_location.h"
 #include "fulltext_ui/search_index_keeper.h"
+#include "fulltext_ui/search_results_model.h"
 #include "fulltext_ui/search_window.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
@@ -77,6 +81,8 @@ private Q_SLOTS:
     void missingIndex_builtIntoCacheWithProgress();
     void damagedIndex_rebuiltWithItsStatus();
     void closingDuringBuild_leavesNoIndex();
+    void setChangedUnderWindow_searchesLoadedSetOnly_data();
+    void setChangedUnderWindow_searchesLoadedSetOnly();
 };
 
 void tst_SearchIndexBuild::missingIndex_builtIntoCacheWithProgress()
@@ -153,6 +159,63 @@ void tst_SearchIndexBuild::closingDuringBuild_leavesNoIndex()
 
     QVERIFY(!QFileInfo::exists(cached));
     QCOMPARE(filesIn(QFileInfo(cached).path()), QStringList());
+}
+
+void tst_SearchIndexBuild::setChangedUnderWindow_searchesLoadedSetOnly_data()
+{
+    QTest::addColumn<QString>("loadedIndex"); // where the loaded set's index is
+    QTest::addColumn<bool>("openBefore"); // the window had its index open before the change
+    QTest::addColumn<bool>("loadedSearched"); // else: the status says the set changed
+    QTest::newRow("its index in the cache is still searched") << u"cache"_s << false << true;
+    QTest::newRow("its index open in the window is kept") << u"beside"_s << true << true;
+    QTest::newRow("its index replaced by the new set's: none") << u"beside"_s << false << false;
+    QTest::newRow("no index: none built of the new files") << QString() << false << false;
+}
+
+void tst_SearchIndexBuild::setChangedUnderWindow_searchesLoadedSetOnly()
+{
+    QFETCH(QString, loadedIndex);
+    QFETCH(bool, openBefore);
+    QFETCH(bool, loadedSearched);
+    MainWindowFixture fixture;
+    fixture.writeSet(search_fixture::entries());
+    const SetLocation set{fixture.path(u"glossa"_s), u"glossa"_s};
+    const auto cleanUp = qScopeGuard([&] { search_fixture::removeCachedIndex(set.folder); });
+    if (!loadedIndex.isEmpty())
+        buildFullTextIndex(set, loadedIndex == u"cache"_s ? indexPathInCache(set) : indexPathBesideSet(set));
+    MainWindow *form = fixture.start();
+    QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
+    if (openBefore) {
+        form->openSearchWindow();
+        QTRY_COMPARE(form->searchWindow()->indexKeeper()->state(), SearchIndexKeeper::State::Ready);
+        form->searchWindow()->reject();
+    }
+
+    // As a package update does: the set written anew, its index beside it.
+    fixture.writeSet(manyEntries(50));
+    buildFullTextIndex(set, indexPathBesideSet(set));
+    form->openSearchWindow();
+    SearchWindow *window = form->searchWindow();
+    QVERIFY(window);
+    search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
+
+    if (loadedSearched) {
+        QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
+        const QStringList headwords{u"ЛОШАДЬ"_s, u"КОНЬ"_s, u"ТЕЛЕГА"_s};
+        QCOMPARE(window->resultsModel()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(window->resultsModel()->hit(row)->headword, headwords[row]);
+            QCOMPARE(window->resultsModel()->hit(row)->entry, search_fixture::entryOf(headwords[row]));
+        }
+    } else {
+        QTRY_VERIFY(window->statusLine()->text().startsWith(u"Словарь изменился"_s));
+        QCOMPARE(window->indexKeeper()->state(), SearchIndexKeeper::State::SetChanged);
+        QCOMPARE(window->resultsModel()->rowCount(), 0);
+        // Nothing was built of the new files for the old entry numbers.
+        QVERIFY(!QFileInfo::exists(indexPathInCache(set)));
+    }
+    QVERIFY(fixture.errors.isEmpty());
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_SearchIndexBuild)

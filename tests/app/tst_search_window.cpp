@@ -6,9 +6,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void currentRow_highlightsChangeWithoutReshow();
     void escape_closesAndKeepsQuery();
     void pointerOverMainWindow_leavesSearchWindowActive();
+    void placement_besideMainWindowAndRemembered();
     void x11_keysInRussianGroupDriveSearchWindow();
 };
 
@@ -150,8 +154,12 @@ void tst_SearchWindow::typing_showsResultsAndStatus()
 
     search_fixture::typeText(window->queryLine(), typed);
 
-    // Each key's results are in the list when the key has been handled.
-    QCOMPARE(shown.size(), typed.size());
+    // The keys' queries run in the background; the latest one's results are
+    // shown (the headword matches first, then all ranked), those of a query
+    // superseded while it ran never.
+    QVERIFY(search_fixture::waitForResults(window));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(shown.size() <= 2 * typed.size());
     QCOMPARE(headwordsShown(window), headwords);
     QCOMPARE(window->statusLine()->text(), status);
     const QAbstractItemModel *model = window->resultList()->model();
@@ -198,6 +206,7 @@ void tst_SearchWindow::choosingResult_showsEntry()
     QTRY_VERIFY(window->isActiveWindow());
     form->queryBox()->setText(boxBefore);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     QListView *list = window->resultList();
     const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
 
@@ -239,6 +248,7 @@ void tst_SearchWindow::upAndDown_showEachResult()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     QSignalSpy chosen(window, &SearchWindow::resultChosen);
 
     const QList<std::pair<Qt::Key, QString>> steps = {
@@ -268,6 +278,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"изба"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     // "изба": ИЗБА, then ДОМ.
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
@@ -279,6 +290,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
 
     window->queryLine()->clear();
     search_fixture::typeText(window->queryLine(), u"здание"_s);
+    QVERIFY(search_fixture::waitForResults(window));
     QTest::keyClick(window->queryLine(), Qt::Key_Return);
 
     QTRY_COMPARE(markedText(form->articleView()), u"здание"_s);
@@ -301,6 +313,7 @@ void tst_SearchWindow::escape_closesAndKeepsQuery()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
+    QVERIFY(search_fixture::waitForResults(window));
 
     QTest::keyClick(window->queryLine(), Qt::Key_Escape);
 
@@ -343,6 +356,56 @@ void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
     QTRY_VERIFY(form->isActiveWindow());
     QTest::mouseMove(form->wordList()->viewport(), form->wordList()->viewport()->rect().center() + QPoint(0, 5));
     QTRY_VERIFY(form->queryBox()->lineEdit()->hasFocus());
+    QVERIFY(fixture.errors.isEmpty());
+}
+
+void tst_SearchWindow::placement_besideMainWindowAndRemembered()
+{
+    MainWindowFixture fixture;
+    QVERIFY(startIndexed(fixture));
+    MainWindow *form = fixture.form();
+    const QRect screen = form->screen()->availableGeometry();
+    form->resize(form->minimumSize());
+    form->move(screen.topLeft());
+    QTRY_COMPARE(form->frameGeometry().topLeft(), screen.topLeft());
+    // Remembered on a screen that is gone: its size is kept, its place not.
+    const QString settings = fixture.path(u"CFiles/glossa.ini"_s);
+    const QString gone = u"-30000,-30000,300,250"_s;
+    QSettings(settings, QSettings::IniFormat).setValue(u"SearchWindow/Geometry"_s, gone);
+
+    SearchWindow *window = search_fixture::openByKey(form);
+    QVERIFY(window);
+    QCOMPARE(window->size(), QSize(300, 250));
+    // Beside the main window, on the right where the screen has room.
+    QVERIFY(form->frameGeometry().right() + window->frameGeometry().width() <= screen.right());
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(form->frameGeometry().right() + 1, form->frameGeometry().top()));
+    const QRect view(form->m_articleView->mapToGlobal(QPoint(0, 0)), form->m_articleView->size());
+    QVERIFY2(!window->frameGeometry().intersects(view), "the window covers the article");
+
+    // A place not chosen by the user is not written.
+    QTest::keyClick(window->queryLine(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(QSettings(settings, QSettings::IniFormat).value(u"SearchWindow/Geometry"_s).toStringList().join(u','),
+             gone);
+
+    // One the user gives it is, and the next window takes it.
+    QTRY_VERIFY(form->isActiveWindow());
+    form->m_queryBox->setFocus();
+    QCOMPARE(search_fixture::openByKey(form), window);
+    window->move(screen.topLeft() + QPoint(20, 30));
+    window->resize(320, 260);
+    QTest::keyClick(window->queryLine(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(QSettings(settings, QSettings::IniFormat).value(u"SearchWindow/Geometry"_s).toStringList(),
+             (QStringList{QString::number(window->x()), QString::number(window->y()), u"320"_s, u"260"_s}));
+    const QPoint remembered = window->pos();
+    delete window;
+    QTRY_VERIFY(form->isActiveWindow());
+    form->m_queryBox->setFocus();
+    SearchWindow *again = search_fixture::openByKey(form);
+    QVERIFY(again);
+    QCOMPARE(again->pos(), remembered);
+    QCOMPARE(again->size(), QSize(320, 260));
     QVERIFY(fixture.errors.isEmpty());
 }
 

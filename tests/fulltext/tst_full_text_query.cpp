@@ -123,6 +123,37 @@ private Q_SLOTS:
         QVERIFY(snippetHtml(best).contains(u"<b>лошадью</b>"_s));
     }
 
+    // The first answer: the articles whose headword matches, in entry order,
+    // their snippets marked, or where none does (or the query excludes
+    // words), the first articles that match.
+    void firstMatches_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("entries");
+        QTest::newRow("a word") << u"изба"_s << QList<int>{0};
+        QTest::newRow("another form") << u"ёлки"_s << QList<int>{3};
+        QTest::newRow("a prefix") << u"ло*"_s << QList<int>{2};
+        QTest::newRow("another prefix") << u"ко*"_s << QList<int>{1};
+        QTest::newRow("no headword matches: the text") << u"крестьянский"_s << QList<int>{0, 9};
+        QTest::newRow("with an exclusion") << u"дом -изба"_s << QList<int>{8};
+        QTest::newRow("nothing") << u"жираф"_s << QList<int>{};
+    }
+    void firstMatches()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, entries);
+        QList<int> found;
+        const FullTextQuery parsed = parseFullTextQuery(query);
+        const QList<int> ranked = entriesFound(query);
+        for (const FullTextHit &hit : m_index->firstMatches(parsed, 10)) {
+            found.append(hit.entry);
+            QVERIFY(ranked.contains(hit.entry));
+            QVERIFY(!hit.headword.isEmpty());
+            QVERIFY(!hit.snippet.isEmpty());
+        }
+        QCOMPARE(found, entries);
+    }
+
     void snippetHtml_escapesText()
     {
         FullTextHit hit;
@@ -204,6 +235,16 @@ private Q_SLOTS:
                                     << QStringList{u"северо-западный"_s};
         QTest::newRow("prefix") << u"лош*"_s << u"лошадка, слон"_s << QStringList{u"лошадка"_s};
         QTest::newRow("excluded not marked") << u"дом -слон"_s << u"слон и дом"_s << QStringList{u"дом"_s};
+        // A prefix phrase: its words before the last are whole words, as in the index.
+        QTest::newRow("prefix phrase, other forms before the last")
+            << u"\"белая лош\"*"_s << u"белой лошади, белая лошадка, белые лошади"_s << QStringList{u"белая лошадка"_s};
+        QTest::newRow("prefix phrase, case and Ё")
+            << u"\"ЁЛКА зел\"*"_s << u"Елка зелёная, ёлки зелёные"_s << QStringList{u"Елка зелёная"_s};
+        QTest::newRow("prefix phrase of one word") << u"\"лош\"*"_s << u"лошадь, слон"_s << QStringList{u"лошадь"_s};
+        QTest::newRow("phrase without a prefix: every form")
+            << u"\"белая лошадь\""_s << u"белой лошади, белая лошадка"_s << QStringList{u"белой лошади"_s};
+        QTest::newRow("prefix begins the stem or the word")
+            << u"лошад*"_s << u"лошадью, лошак"_s << QStringList{u"лошадью"_s};
     }
     void highlighter()
     {
@@ -214,6 +255,32 @@ private Q_SLOTS:
         for (const TextRange &r : QueryHighlighter(parseFullTextQuery(query)).find(text))
             found.append(text.sliced(r.start, r.length));
         QCOMPARE(found, marked);
+    }
+
+    // Over the fixture's articles: the highlighter marks a word in an
+    // article exactly when the index finds the article.
+    void highlighter_marksWhatTheIndexFinds_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const QString &query : {u"лошадь"_s, u"лошадью"_s, u"лошад*"_s, u"лош*"_s, u"\"то же\""_s,
+                                     u"\"верхом на лош\"*"_s, u"\"верхом на лошадь\""_s, u"\"верхом на лошадь\"*"_s,
+                                     u"\"крестьянская изб\"*"_s, u"\"крестьянский изб\"*"_s, u"северо-западный"_s,
+                                     u"\"северо-зап\"*"_s, u"ёлка"_s, u"\"новогодняя ёл\"*"_s, u"horse"_s,
+                                     u"\"horses run\"*"_s, u"\"horse run\"*"_s, u"дорога"_s, u"\"большая доро\"*"_s})
+            QTest::newRow(qPrintable(query)) << query;
+    }
+    void highlighter_marksWhatTheIndexFinds()
+    {
+        QFETCH(QString, query);
+        const QList<int> found = entriesFound(query);
+        const QueryHighlighter highlighter(parseFullTextQuery(query));
+        const std::vector<SetEntry> entries = fullTextFixtureEntries();
+        for (int entry = 0; entry < int(entries.size()); ++entry) {
+            const QString text = articleSearchText(entries[size_t(entry)].article);
+            QVERIFY2(highlighter.find(text).isEmpty() != found.contains(entry),
+                     qPrintable(u"%1 in \"%2\""_s.arg(
+                         found.contains(entry) ? u"found, not marked"_s : u"marked, not found"_s, text)));
+        }
     }
 };
 

@@ -65,6 +65,11 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
+bool waitForResults(SearchWindow *window)
+{
+    return QTest::qWaitFor([window] { return !window->searching(); });
+}
+
 void removeCachedIndex(const QString &setFolder)
 {
     const QString path = indexPathInCache(SetLocation{setFolder, u"glossa"_s});

@@ -37,6 +37,10 @@ SearchWindow *openByKey(MainWindow *form);
 // Types text into a widget key by key, as a keyboard does (Cyrillic too).
 void typeText(QWidget *widget, const QString &text);
 
+// Waits until the search window's latest query has ended and its results
+// are in the list.
+bool waitForResults(SearchWindow *window);
+
 // Removes the set's index from the user's cache (what the viewer built).
 void removeCachedIndex(const QString &setFolder);
 
