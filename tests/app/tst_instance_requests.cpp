@@ -1,0 +1,157 @@
+// Look-ups that come from outside the window: the word the program was
+// started with, and the words that later starts hand over.
+
+#include <QTest>
+
+#include "app/instance_requests.h"
+#include "app/program_state.h"
+#include "gui_test_main.h"
+#include "lookup/query_box.h"
+#include "main_window_fixture.h"
+#include "platform/single_instance.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::vector<SetEntry> lampSet()
+{
+    return {
+        {u"АБАЖУР"_s, u"АБАЖУР — колпак лампы"_s},
+        {u"ЛАМПА"_s, u"ЛАМПА — статья 1"_s},
+        {u"ПО ХОДУ"_s, u"ПО ХОДУ — статья 2"_s},
+        {u"СВЕТИЛО"_s, u"СВЕТИЛО — статья 3"_s},
+        {u"СВЕТИЛЬНИК"_s, u"СВЕТИЛЬНИК — статья 4"_s},
+    };
+}
+
+InstanceRequest wordRequest(const QString &word)
+{
+    InstanceRequest request;
+    request.word = word;
+    return request;
+}
+
+} // namespace
+
+class tst_InstanceRequests : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startupWord_showsAsTyped_historyUntouched();
+    void handOver_looksUpAsFromTheArticle();
+    void handOverDuringStartup_waitsForIt();
+    void badRequest_changesNothing_data();
+    void badRequest_changesNothing();
+    void close_refusesLaterHandOvers();
+};
+
+void tst_InstanceRequests::startupWord_showsAsTyped_historyUntouched()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    fixture.writeFile(u"CFiles/history.trv"_s, QByteArray("\xeb\xe0\xec\xef\xe0\r\n")); // "лампа" in Windows-1251
+    TForm1 *form = fixture.create();
+    InstanceRequests requests(std::make_unique<MainFormLookups>(*form), nullptr);
+    requests.showAtStartup(u" «Свети\u0301льник», "_s);
+    QCOMPARE(requests.pending(), 1);
+
+    fixture.show();
+
+    QTRY_COMPARE(requests.pending(), 0);
+    QCOMPARE(form->ComboBox1->text(), u"светильник"_s);
+    QVERIFY(fixture.waitForArticle(u"СВЕТИЛЬНИК — статья 4"_s));
+    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"лампа"_s});
+    QCOMPARE(fixture.errors, QStringList{});
+}
+
+void tst_InstanceRequests::handOver_looksUpAsFromTheArticle()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    TForm1 *form = fixture.start();
+    InstanceRequests requests(std::make_unique<MainFormLookups>(*form), nullptr);
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — колпак"_s));
+
+    requests.take(wordRequest(u"Светило."_s));
+    QCOMPARE(form->ComboBox1->text(), u"светило"_s);
+    QVERIFY(fixture.waitForArticle(u"СВЕТИЛО — статья 3"_s));
+    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
+
+    // A phrase stays whole; the headword on show goes to the top.
+    requests.take(wordRequest(u"по\n ходу"_s));
+    QCOMPARE(form->ComboBox1->text(), u"по ходу"_s);
+    QVERIFY(fixture.waitForArticle(u"ПО ХОДУ — статья 2"_s));
+    QCOMPARE(form->ComboBox1->listItems(), (QStringList{u"светило"_s, u"абажур"_s}));
+    QCOMPARE(fixture.errors, QStringList{});
+}
+
+void tst_InstanceRequests::handOverDuringStartup_waitsForIt()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    TForm1 *form = fixture.create();
+    InstanceRequests requests(std::make_unique<MainFormLookups>(*form), nullptr);
+    requests.take(wordRequest(u"лампа"_s));
+    QVERIFY(!programState().StartupDone);
+    QCOMPARE(requests.pending(), 1);
+
+    fixture.show();
+
+    QTRY_COMPARE(requests.pending(), 0);
+    QCOMPARE(form->ComboBox1->text(), u"лампа"_s);
+    QVERIFY(fixture.waitForArticle(u"ЛАМПА — статья 1"_s));
+    // The article on show before it was the first one's.
+    QCOMPARE(form->ComboBox1->listItems(), QStringList{u"абажур"_s});
+}
+
+void tst_InstanceRequests::badRequest_changesNothing_data()
+{
+    QTest::addColumn<QString>("word");
+
+    QTest::newRow("no word: only raises") << QString();
+    QTest::newRow("blanks only") << u" \t\n"_s;
+    QTest::newRow("punctuation only") << u"«…»"_s;
+    QTest::newRow("control characters") << u"\x01\x02\x1B[2J"_s;
+    QTest::newRow("control character inside") << u"свет\x07ило"_s;
+    QTest::newRow("10,000 characters") << QString(10000, u'с');
+    QTest::newRow("undecodable") << u"св\uFFFDет"_s;
+}
+
+void tst_InstanceRequests::badRequest_changesNothing()
+{
+    QFETCH(QString, word);
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    TForm1 *form = fixture.start();
+    InstanceRequests requests(std::make_unique<MainFormLookups>(*form), nullptr);
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — колпак"_s));
+    const QString headword = programState().CurrentHeadword;
+
+    requests.take(wordRequest(word));
+    requests.showAtStartup(word);
+
+    QCOMPARE(requests.pending(), 0);
+    QCOMPARE(form->ComboBox1->text(), QString());
+    QCOMPARE(form->ComboBox1->listItems(), QStringList{});
+    QCOMPARE(programState().CurrentHeadword, headword);
+    QCOMPARE(fixture.errors, QStringList{});
+}
+
+void tst_InstanceRequests::close_refusesLaterHandOvers()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    TForm1 *form = fixture.start();
+    SingleInstance instance(fixture.path(u"."_s));
+    InstanceRequests requests(std::make_unique<MainFormLookups>(*form), &instance);
+    QVERIFY(!instance.closing());
+
+    QVERIFY(fixture.close());
+
+    QVERIFY(instance.closing());
+}
+
+GLOSSA_GUI_TEST_MAIN(tst_InstanceRequests)
+#include "tst_instance_requests.moc"
