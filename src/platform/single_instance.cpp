@@ -237,6 +237,11 @@ SingleInstance::Attempt SingleInstance::handOverOnSocket(const QByteArray &bytes
     }
 }
 
+bool SingleInstance::isHeld()
+{
+    return m_channel == Channel::SessionBus ? heldOnBus() : heldOnSocket();
+}
+
 bool SingleInstance::heldOnBus()
 {
     const QDBusConnection bus(m_connectionName);

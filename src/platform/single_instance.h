@@ -59,6 +59,9 @@ public:
     // has let go the answer is NoneRunning.
     HandOver handOver(const InstanceRequest &request, std::chrono::milliseconds closingWait = DefaultClosingWait);
 
+    // Whether some process holds the folder's name now.
+    bool isHeld();
+
     // The window's side: takes the folder's name. Requests then arrive
     // through requestReceived().
     Claim claim();

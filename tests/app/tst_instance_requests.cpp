@@ -113,7 +113,8 @@ void tst_InstanceRequests::badRequest_changesNothing_data()
     QTest::newRow("no word: only raises") << QString();
     QTest::newRow("blanks only") << u" \t\n"_s;
     QTest::newRow("punctuation only") << u"«…»"_s;
-    QTest::newRow("control characters") << u"\x01\x02\x1B[2J"_s;
+    QTest::newRow("control characters only") << u"\x01\x02\x1B\x7F"_s;
+    QTest::newRow("terminal sequence inside") << u"свет\x1B[2Jило"_s;
     QTest::newRow("control character inside") << u"свет\x07ило"_s;
     QTest::newRow("10,000 characters") << QString(10000, u'с');
     QTest::newRow("undecodable") << u"св\uFFFDет"_s;
