@@ -99,8 +99,22 @@ int main(int argc, char *argv[])
         }
         times.push_back(ms);
     }
+    // The same binary's start and exit with no hand-over at all: the cost of
+    // loading it (the web engine's libraries among them), for comparison.
+    std::vector<double> bare;
+    for (int i = 0; i < runs; ++i) {
+        QProcess version;
+        version.setProcessEnvironment(environment);
+        QElapsedTimer timer;
+        timer.start();
+        version.start(QStringLiteral(GLOSSA_VIEWER_PATH), {u"--version"_s});
+        version.waitForFinished(30000);
+        bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
     std::printf("second start with a word -> exited (%s, %d runs): median %.1f ms, p95 %.1f ms\n", channel, runs,
                 percentile(times, 0.5), percentile(times, 0.95));
+    std::printf("the same binary with --version -> exited: median %.1f ms, p95 %.1f ms\n", percentile(bare, 0.5),
+                percentile(bare, 0.95));
     window.terminate();
     window.waitForFinished(10000);
     return 0;

@@ -379,8 +379,10 @@ void SingleInstance::serveSocket(QLocalSocket *socket)
 
 quint8 SingleInstance::answer(const QByteArray &bytes)
 {
-    if (m_closing)
+    if (m_closing) {
+        QMetaObject::invokeMethod(this, &SingleInstance::closingAnswered, Qt::QueuedConnection);
         return AnswerClosing;
+    }
     const std::optional<InstanceRequest> request = InstanceRequest::deserialise(bytes);
     if (!request)
         return AnswerRefused;

@@ -88,6 +88,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const InstanceRequest &request);
+    // A starter was told that this window is closing.
+    void closingAnswered();
 
 private:
     friend class InstanceBusObject;

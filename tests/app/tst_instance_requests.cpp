@@ -1,6 +1,9 @@
 // Look-ups that come from outside the window: the word the program was
 // started with, and the words that later starts hand over.
 
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/instance_requests.h"
@@ -9,6 +12,7 @@
 #include "lookup/query_box.h"
 #include "main_window_fixture.h"
 #include "platform/single_instance.h"
+#include "store/history_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void badRequest_changesNothing_data();
     void badRequest_changesNothing();
     void close_refusesLaterHandOvers();
+    void handOversThenCloseMetByAStart_historyKeepsEverything();
 };
 
 void tst_InstanceRequests::startupWord_showsAsTyped_historyUntouched()
@@ -152,6 +157,56 @@ void tst_InstanceRequests::close_refusesLaterHandOvers()
     QVERIFY(fixture.close());
 
     QVERIFY(instance.closing());
+}
+
+// A whole run on the local socket: words handed over by other processes, then
+// the close, during which a start comes and waits; it runs its own window
+// only after the history is written and the name let go.
+void tst_InstanceRequests::handOversThenCloseMetByAStart_historyKeepsEverything()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    const QString runtime = fixture.path(u"runtime"_s);
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/glossa-no-bus");
+    const QString folder = QDir::currentPath();
+
+    TForm1 *form = fixture.start();
+    SingleInstance instance(folder);
+    QCOMPARE(instance.channel(), SingleInstance::Channel::LocalSocket);
+    QCOMPARE(instance.claim(), SingleInstance::Claim::Claimed);
+    InstanceRequests requests(std::make_unique<MainFormLookups>(*form), &instance);
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — колпак"_s));
+
+    auto starter = [&](const QString &word) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral(INSTANCE_HELPER_PATH), {u"start"_s, folder, word});
+        return process;
+    };
+    for (const QString &word : {u"лампа"_s, u"светило"_s}) {
+        const auto process = starter(word);
+        QTRY_COMPARE(process->state(), QProcess::NotRunning);
+        QCOMPARE(process->exitCode(), 0);
+        QTRY_COMPARE(form->ComboBox1->text(), word);
+    }
+    QCOMPARE(form->ComboBox1->listItems(), (QStringList{u"лампа"_s, u"абажур"_s}));
+
+    // Closed: the history is written; the name is still held until release().
+    QVERIFY(fixture.close());
+    QVERIFY(instance.closing());
+    QSignalSpy closingAnswered(&instance, &SingleInstance::closingAnswered);
+    const auto late = starter(u"светильник"_s);
+    // The late start is answered "closing" and keeps waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(!closingAnswered.isEmpty(), 20000);
+    QCOMPARE(late->state(), QProcess::Running);
+    QCOMPARE(form->ComboBox1->text(), u"светило"_s);
+
+    instance.release();
+    QTRY_COMPARE_WITH_TIMEOUT(late->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(late->exitCode(), 3);
+    QCOMPARE(loadHistoryFile(u"CFiles/history.trv"_s), (QStringList{u"лампа"_s, u"абажур"_s}));
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_InstanceRequests)
