@@ -55,8 +55,9 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
         // The text is never echoed: it may hold a terminal's control sequences.
         options.word = cleanLookupText(positional.constFirst());
         if (options.word.isEmpty()) {
-            options.exitStatus = line.usageError(err, u"no word to look up: a word has 1 to %1 characters, "
-                                                      u"no control characters, and is UTF-8"_s.arg(MaxLookupLength));
+            options.exitStatus = line.usageError(err,
+                                                 u"no word to look up: a word has 1 to %1 characters, "
+                                                 u"no control characters, and is UTF-8"_s.arg(MaxLookupLength));
             return options;
         }
     }

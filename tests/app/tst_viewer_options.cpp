@@ -48,8 +48,8 @@ void tst_ViewerOptions::parse_data()
     QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << 2 << QString() << QString();
     QTest::newRow("-x is an option") << QStringList{u"-x"_s} << 2 << QString() << QString();
     QTest::newRow("--lookup without a word") << QStringList{u"--lookup"_s} << 2 << QString() << QString();
-    QTest::newRow("--selection and --clipboard") << QStringList{u"--selection"_s, u"--clipboard"_s} << 2 << QString()
-                                                 << QString();
+    QTest::newRow("--selection and --clipboard")
+        << QStringList{u"--selection"_s, u"--clipboard"_s} << 2 << QString() << QString();
     QTest::newRow("--selection and a word") << QStringList{u"--selection"_s, u"свет"_s} << 2 << QString() << QString();
     QTest::newRow("--folder missing") << QStringList{u"--folder"_s, u"@DIR/nowhere"_s} << 2 << QString() << QString();
     QTest::newRow("--folder without a value") << QStringList{u"--folder"_s} << 2 << QString() << QString();
@@ -61,8 +61,8 @@ void tst_ViewerOptions::parse_data()
     QTest::newRow("131 characters") << QStringList{QString(131, u'с')} << 2 << QString() << QString();
     QTest::newRow("130 characters") << QStringList{QString(130, u'с')} << -1 << QString(130, u'с') << QString();
     QTest::newRow("control characters only") << QStringList{u"\x01\x02"_s} << 2 << QString() << QString();
-    QTest::newRow("terminal sequence inside") << QStringList{u"свет\x1B]0;x\x07"_s + u"лампы"_s} << 2 << QString()
-                                              << QString();
+    QTest::newRow("terminal sequence inside")
+        << QStringList{u"свет\x1B]0;x\x07"_s + u"лампы"_s} << 2 << QString() << QString();
     // As argumentsOf() decodes argv: bytes that are not UTF-8 become U+FFFD.
     QTest::newRow("invalid UTF-8") << QStringList{QString::fromLocal8Bit("\xD1\x81\xFF\xFE")} << 2 << QString()
                                    << QString();
