@@ -11,7 +11,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
@@ -54,12 +53,15 @@ QString canonicalFolder(const QString &folder)
 // when there is none, or when what is there is not ours alone.
 QString privateRuntimeFolder()
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        return {};
-    const QString folder = base + u"/glossa"_s;
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+#ifdef Q_OS_UNIX
+    // Without a runtime folder, one in the temporary folder named for the
+    // user; the check below refuses it when someone else made it.
+    const QString folder = base.isEmpty() ? QString(QDir::tempPath() + u"/glossa-"_s + QString::number(::geteuid()))
+                                          : QString(base + u"/glossa"_s);
+#else
+    const QString folder = QString(base.isEmpty() ? QDir::tempPath() : base) + u"/glossa"_s;
+#endif
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)

@@ -17,7 +17,8 @@ class InstanceBusObject;
 // folder's name: a session bus name "ru.glossa.Glossa.f<hash of the folder's
 // canonical path>" (the bus frees it when the process dies), or, where no
 // session bus can be reached, a local socket of that name in a folder of
-// $XDG_RUNTIME_DIR only the user may enter (a socket that refuses a
+// $XDG_RUNTIME_DIR (or, without one, of the temporary folder) only the user
+// may enter (a socket that refuses a
 // connection is left over from a killed window: it is removed). A later
 // start hands its request to the holder and ends.
 //

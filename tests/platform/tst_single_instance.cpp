@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void secondStart_otherFolder_runsItsOwnWindow();
     void killedWindow_leavesNothingThatStopsTheNext();
     void closingWindow_starterWaitsThenRunsItsOwn();
+    void socketFolderOpenToOthers_notUsed();
 
 private:
     Started start(const QString &folder, const QStringList &words = {},
@@ -304,6 +306,29 @@ void tst_SingleInstance::closingWindow_starterWaitsThenRunsItsOwn()
     QVERIFY(window.process().waitForFinished());
     QCOMPARE(window.process().exitCode(), 0);
     QCOMPARE(window.requests(), QStringList{});
+}
+
+void tst_SingleInstance::socketFolderOpenToOthers_notUsed()
+{
+    if (expectedChannel() != u"socket"_s)
+        QSKIP("the socket's folder matters without a session bus only");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QString open = runtime.filePath(u"glossa"_s);
+    QVERIFY(QDir().mkpath(open));
+    const QFile::Permissions openToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(open, openToAll));
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previous); });
+
+    SingleInstance instance(m_folderA);
+    QCOMPARE(instance.channel(), SingleInstance::Channel::LocalSocket);
+    QCOMPARE(instance.claim(), SingleInstance::Claim::Unavailable);
+    QCOMPARE(instance.handOver(InstanceRequest{}), SingleInstance::HandOver::NoneRunning);
+    QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{});
+    QCOMPARE(QFileInfo(open).permissions() & openToAll, openToAll);
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)
