@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
 
 class QTextStream;
 
-// What the viewer's command line asks for. It takes options only: the
-// dictionary set is always the folder "glossa" of the working directory.
+// What the viewer's command line asks for:
+//   glossa [options] [--folder DIR] [--lookup] [WORD]
+//   glossa [options] -- WORD          (a word that begins with "-")
+// The dictionary set is the folder "glossa" of the working directory, which
+// --folder sets.
 struct ViewerOptions
 {
     // Set when the program ends without a window (help, version, bad usage).
@@ -21,8 +25,24 @@ struct ViewerOptions
     bool closeWords = false;
     // --dark: the article page and the window dark.
     bool dark = false;
+    // --folder DIR: the working folder; empty: the current one.
+    QString folder;
+    // WORD (also after --lookup or --): the text to look up, cleaned as a
+    // look-up from the article is; empty: none.
+    QString word;
+    // --selection, --clipboard: the text to look up is the primary selection
+    // or the clipboard's.
+    bool selection = false;
+    bool clipboard = false;
+    // --popup: the article in a small window at the pointer.
+    bool popup = false;
 };
 
 // --help and --version answer on `out`; anything else is a usage error on
-// `err` with status 2. `arguments` excludes the program's name.
+// `err` with status 2: an unknown option, more than one word, a word with
+// nothing to look up in it (empty, only blanks or punctuation, longer than
+// 130 characters, with control characters or text that is not UTF-8), a word
+// together with --selection or --clipboard, both of those, --lookup without
+// a word, a --folder that is not a folder. `arguments` excludes the
+// program's name.
 ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "lookup/search.h"
+#include "lookup/lookup_text.h"
 
 SelectionLookup::SelectionLookup(QTimer *tick, SelectedText selectedText, QObject *parent)
     : QObject(parent)
@@ -55,8 +55,8 @@ void SelectionLookup::lookUpNow()
 {
     m_doubleClickPending = false;
     m_wait->stop();
-    const QString text = trimControls(m_selectedText()).toString();
-    if (text.isEmpty() || text.size() > MaxLength)
+    const QString text = cleanLookupText(m_selectedText());
+    if (text.isEmpty())
         return;
     Q_EMIT lookUp(text);
 }

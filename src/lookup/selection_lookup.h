@@ -6,11 +6,14 @@
 
 #include <functional>
 
+#include "lookup/lookup_text.h"
+
 class QTimer;
 
 // The look-up of a word double-clicked in the article view. A double-click
-// arms the tick timer; its tick reads the view's selection, trims it and,
-// when 1 to 130 code units remain, hands it out through lookUp(). A tick
+// arms the tick timer; its tick reads the view's selection, cleans it as
+// cleanLookupText() does and, when something is left, hands it out through
+// lookUp(). A tick
 // with no double-click pending reads the selection at once.
 //
 // The engine makes a double-click's selection on its own schedule. When the
@@ -26,7 +29,7 @@ class SelectionLookup final : public QObject
 public:
     using SelectedText = std::function<QString()>;
 
-    static constexpr qsizetype MaxLength = 130;
+    static constexpr qsizetype MaxLength = MaxLookupLength;
     static constexpr int MaxWaitMs = 1000;
 
     // `tick` is the owner's timer; the owner calls tick() on its timeout.
@@ -45,7 +48,7 @@ public:
     bool waiting() const;
 
 Q_SIGNALS:
-    // The trimmed selection to look up.
+    // The cleaned selection to look up.
     void lookUp(const QString &text);
 
 private:

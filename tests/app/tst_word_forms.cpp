@@ -76,8 +76,9 @@ void tst_WordForms::commandLine_data()
     QTest::newRow("--word-forms") << QStringList{u"--word-forms"_s} << -1 << true;
     QTest::newRow("twice") << QStringList{u"--word-forms"_s, u"--word-forms"_s} << -1 << true;
     QTest::newRow("one dash: letters, unknown") << QStringList{u"-word-forms"_s} << 2 << false;
-    QTest::newRow("after --: an argument") << QStringList{u"--"_s, u"--word-forms"_s} << 2 << false;
-    QTest::newRow("with an argument") << QStringList{u"--word-forms"_s, u"folder"_s} << 2 << false;
+    QTest::newRow("after --: a word") << QStringList{u"--"_s, u"--word-forms"_s} << -1 << false;
+    QTest::newRow("with a word") << QStringList{u"--word-forms"_s, u"folder"_s} << -1 << true;
+    QTest::newRow("with two words") << QStringList{u"--word-forms"_s, u"a"_s, u"b"_s} << 2 << false;
     QTest::newRow("with --help") << QStringList{u"--word-forms"_s, u"--help"_s} << 0 << false;
 }
 

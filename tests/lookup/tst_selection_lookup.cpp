@@ -73,7 +73,9 @@ void tst_SelectionLookup::tick_takesTrimmedSelectionWithinLimit_data()
     const QString a130(130, u'а');
     QTest::newRow("word") << u"свет"_s << u"свет"_s;
     QTest::newRow("blanks, tabs and line breaks at the ends") << u" \t\r\nсвет лампы\n "_s << u"свет лампы"_s;
-    QTest::newRow("control characters at the ends") << u"\x01\x1Fсвет\x7F"_s << u"свет\x7F"_s;
+    QTest::newRow("control characters at the ends") << u"\x01\x1Fсвет\x7F"_s << u"свет"_s;
+    QTest::newRow("punctuation around, stress mark, line break inside") << u"«све\u0301т\nлампы»,"_s << u"свет лампы"_s;
+    QTest::newRow("control character inside") << u"св\x07ет"_s << QString();
     QTest::newRow("130 units") << a130 << a130;
     QTest::newRow("131 units") << QString(131, u'а') << QString();
     QTest::newRow("130 units between blanks") << (u"  "_s + a130 + u"\n"_s) << a130;

@@ -99,13 +99,20 @@ export GLOSSA_SYSTEM_SET=$work/var/lib/glossa/glossa
 start "$home" || fail "start after the system set appeared"
 [ "$(readlink "$home/.local/share/glossa/glossa")" = "$GLOSSA_SYSTEM_SET" ] || fail "the link did not follow"
 
-# glossa FOLDER runs there and makes no per-user folder.
+# glossa FOLDER (one that holds a set folder "glossa") runs there and makes no per-user folder.
 home=$work/home7
-mkdir -p "$home" "$work/several"
+mkdir -p "$home" "$work/several/glossa"
 start "$home" "$work/several" || fail "start in a folder"
 [ "$(cat "$RECORD" 2>/dev/null)" = "$work/several" ] || fail "the viewer did not run in FOLDER"
+[ "$(cat "$RECORD.arguments")" = "" ] || fail "FOLDER reached the viewer as a word"
 [ ! -e "$home/.local/share/glossa" ] || fail "a per-user folder was made for FOLDER"
-start "$home" "$work/no-such-folder" 2>/dev/null && fail "a missing FOLDER was accepted"
+start "$home" --folder "$work/no-such-folder" 2>/dev/null && fail "a missing --folder was accepted"
+start "$home" --folder 2>/dev/null && fail "--folder without a folder was accepted"
+start "$home" --folder="$work/several" свет || fail "start with --folder= and a word"
+[ "$(cat "$RECORD" 2>/dev/null)" = "$work/several" ] && [ "$(cat "$RECORD.arguments")" = "-- свет" ] \
+    || fail "--folder=DIR WORD did not reach the viewer in DIR"
+start "$home" --folder "$work/several" || fail "start with --folder"
+[ "$(cat "$RECORD" 2>/dev/null)" = "$work/several" ] || fail "the viewer did not run in --folder"
 
 # --word-forms goes on to the viewer, before a FOLDER or alone.
 [ "$(cat "$RECORD.arguments")" = "" ] || fail "the viewer got arguments unasked"
@@ -118,6 +125,24 @@ start "$home" --word-forms || fail "start with --word-forms"
 start "$home" --word-forms --close-words "$work/several" || fail "start with both lookup options"
 [ "$(cat "$RECORD.arguments")" = "--word-forms --close-words" ] \
     || fail "--word-forms --close-words did not reach the viewer"
+
+# Any other argument is a word, handed on after "--"; the per-user folder is used.
+home=$work/home8
+mkdir -p "$home" "$work/plain-folder"
+for word in свет "по ходу" "$work/no-such-folder" "$work/plain-folder" "-то"; do
+    case "$word" in -*) args=(-- "$word") ;; *) args=("$word") ;; esac
+    start "$home" "${args[@]}" || fail "start with the word $word"
+    [ "$(cat "$RECORD" 2>/dev/null)" = "$home/.local/share/glossa" ] || fail "the word $word changed the folder"
+    [ "$(cat "$RECORD.arguments")" = "-- $word" ] || fail "the word $word did not reach the viewer"
+done
+start "$home" --lookup "$work/several" || fail "start with --lookup FOLDER"
+[ "$(cat "$RECORD.arguments")" = "-- $work/several" ] || fail "--lookup FOLDER was not a word"
+start "$home" -- -x || fail "start with -- -x"
+[ "$(cat "$RECORD.arguments")" = "-- -x" ] || fail "-- -x did not reach the viewer"
+start "$home" --popup --selection || fail "start with --popup --selection"
+[ "$(cat "$RECORD.arguments")" = "--popup --selection" ] || fail "--popup --selection did not reach the viewer"
+start "$home" --lookup 2>/dev/null && fail "--lookup without a word was accepted"
+start "$home" -- 2>/dev/null && fail "-- without a word was accepted"
 
 # Command-line manners.
 out=$(start "$home" --help) || fail "--help failed"
@@ -132,7 +157,7 @@ set +e
 start "$home" a b 2>/dev/null
 status=$?
 set -e
-[ $status -eq 2 ] || fail "two folders gave $status"
+[ $status -eq 2 ] || fail "two words gave $status"
 
 # The install-time builder: the thesaurus compiled, else the sample; never a failure.
 cat >"$work/compile-ok" <<'COMPILE'

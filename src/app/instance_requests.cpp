@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/instance_requests.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/main_window.h"
+#include "lookup/lookup_text.h"
+#include "widgets/query_box.h"
+#include "platform_gui/error_report.h"
+#include "instance/single_instance.h"
+#include "platform_gui/window_activation.h"
+
+namespace {
+
+// How often a look-up that came during start-up looks whether it may run.
+constexpr int ReadyPollMs = 20;
+
+} // namespace
+
+bool MainWindowLookups::readyForLookups() const
+{
+    return m_form.startupDone() && !m_form.terminationRequested();
+}
+
+void MainWindowLookups::showAsTyped(const QString &text)
+{
+    m_form.queryBox()->setText(text);
+    m_form.onQueryEdited();
+}
+
+void MainWindowLookups::lookUpFromOutside(const QString &text)
+{
+    m_form.addToHistory();
+    m_form.queryBox()->setText(text);
+    m_form.onQueryEdited();
+}
+
+QWidget *MainWindowLookups::topLevel()
+{
+    return &m_form;
+}
+
+InstanceRequests::InstanceRequests(std::unique_ptr<LookupWindow> window, SingleInstance *instance, QObject *parent)
+    : QObject(parent)
+    , m_window(std::move(window))
+    , m_instance(instance)
+    , m_readyWatch(new QTimer(this))
+{
+    m_readyWatch->setInterval(ReadyPollMs);
+    connect(m_readyWatch, &QTimer::timeout, this, &InstanceRequests::runWhenReady);
+    if (m_instance)
+        connect(m_instance, &SingleInstance::requestReceived, this, &InstanceRequests::take);
+    m_window->topLevel()->installEventFilter(this);
+}
+
+InstanceRequests::~InstanceRequests() = default;
+
+void InstanceRequests::showAtStartup(const QString &word)
+{
+    m_startupWord = cleanLookupText(word);
+    runWhenReady();
+}
+
+void InstanceRequests::take(const InstanceRequest &request)
+{
+    m_pending.append(request);
+    runWhenReady();
+}
+
+void InstanceRequests::runWhenReady()
+{
+    if (pending() == 0) {
+        m_readyWatch->stop();
+        return;
+    }
+    if (!m_window->readyForLookups()) {
+        m_readyWatch->start();
+        return;
+    }
+    m_readyWatch->stop();
+    if (!m_startupWord.isEmpty()) {
+        const QString word = std::exchange(m_startupWord, QString());
+        reportErrors([&] { m_window->showAsTyped(word); });
+    }
+    while (!m_pending.isEmpty()) {
+        const InstanceRequest request = m_pending.takeFirst();
+        // The selection, the clipboard and the popup are not served yet: such
+        // a request raises the window.
+        const QString word = cleanLookupText(request.word);
+        if (!word.isEmpty())
+            reportErrors([&] { m_window->lookUpFromOutside(word); });
+        activateForRequest(m_window->topLevel(), request.activationToken);
+    }
+}
+
+bool InstanceRequests::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_instance && watched == m_window->topLevel() && event->type() == QEvent::Close) {
+        // From here on later starts wait until the history is written and the
+        // name let go. A close the window refuses takes hand-overs again.
+        m_instance->setClosing(true);
+        QTimer::singleShot(0, this, [this] {
+            if (m_instance && m_window->topLevel()->isVisible())
+                m_instance->setClosing(false);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "instance/instance_request.h"
+
+class QTimer;
+class QWidget;
+class SingleInstance;
+class MainWindow;
+
+// What the main window offers to look-ups that come from outside it: the
+// word the program was started with, and the requests of later starts.
+class LookupWindow
+{
+public:
+    virtual ~LookupWindow() = default;
+
+    // Whether the start-up sequence has run to its end: before that,
+    // look-ups wait.
+    virtual bool readyForLookups() const = 0;
+    // As if the reader had typed `text` into the query box: the list moves
+    // and its article shows; nothing enters the history.
+    virtual void showAsTyped(const QString &text) = 0;
+    // As a look-up from the article: the headword on show goes to the top of
+    // the history, then the query box holds `text` and the search runs.
+    virtual void lookUpFromOutside(const QString &text) = 0;
+    // The top-level window to bring to the front.
+    virtual QWidget *topLevel() = 0;
+};
+
+// The main window's public operations seen as a LookupWindow.
+class MainWindowLookups final : public LookupWindow
+{
+public:
+    explicit MainWindowLookups(MainWindow &form)
+        : m_form(form)
+    {
+    }
+
+    bool readyForLookups() const override;
+    void showAsTyped(const QString &text) override;
+    void lookUpFromOutside(const QString &text) override;
+    QWidget *topLevel() override;
+
+private:
+    MainWindow &m_form;
+};
+
+// Feeds the window the look-ups from outside it, once its start-up is done,
+// in the order they came, and tells the folder's SingleInstance when the
+// window closes, so that later starts wait for it instead of handing over.
+// The text of each is cleaned as a look-up from the article is; one with
+// nothing left to look up only raises the window.
+class InstanceRequests final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InstanceRequests)
+
+public:
+    // `instance` may be null (no hand-overs to take).
+    InstanceRequests(std::unique_ptr<LookupWindow> window, SingleInstance *instance, QObject *parent = nullptr);
+    ~InstanceRequests() override;
+
+    // The word the program was started with, shown as if typed.
+    void showAtStartup(const QString &word);
+    // A request handed over by a later start.
+    void take(const InstanceRequest &request);
+
+    // Requests waiting for the end of start-up.
+    qsizetype pending() const { return m_pending.size() + (m_startupWord.isEmpty() ? 0 : 1); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void runWhenReady();
+
+    std::unique_ptr<LookupWindow> m_window;
+    QPointer<SingleInstance> m_instance;
+    QString m_startupWord;
+    QList<InstanceRequest> m_pending;
+    QTimer *m_readyWatch;
+};
