@@ -6,11 +6,11 @@
 #include <QWidget>
 
 #include "app/main_window.h"
-#include "lookup/lookup_text.h"
-#include "widgets/query_box.h"
-#include "platform_gui/error_report.h"
 #include "instance/single_instance.h"
+#include "lookup/lookup_text.h"
+#include "platform_gui/error_report.h"
 #include "platform_gui/window_activation.h"
+#include "widgets/query_box.h"
 
 namespace {
 

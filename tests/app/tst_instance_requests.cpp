@@ -9,10 +9,10 @@
 
 #include "app/instance_requests.h"
 #include "gui_test_main.h"
-#include "widgets/query_box.h"
-#include "main_window_fixture.h"
 #include "instance/single_instance.h"
+#include "main_window_fixture.h"
 #include "store/history_file.h"
+#include "widgets/query_box.h"
 
 using namespace Qt::StringLiterals;
 
