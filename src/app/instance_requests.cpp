@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/instance_requests.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +18,11 @@ namespace {
 
 // How often a look-up that came during start-up looks whether it may run.
 constexpr int ReadyPollMs = 20;
+
+QString noticeFor(const InstanceRequest &request)
+{
+    return request.selection ? QStringLiteral("Ничего не выделено.") : QStringLiteral("В буфере обмена нет текста.");
+}
 
 } // namespace
 
@@ -42,6 +49,19 @@ QWidget *MainWindowLookups::topLevel()
     return &m_form;
 }
 
+QString MainWindowLookups::selectedText(bool primarySelection) const
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (primarySelection && !clipboard->supportsSelection())
+        return {};
+    return clipboard->text(primarySelection ? QClipboard::Selection : QClipboard::Clipboard);
+}
+
+void MainWindowLookups::showNotice(const QString &text)
+{
+    m_form.showNotice(text);
+}
+
 InstanceRequests::InstanceRequests(std::unique_ptr<LookupWindow> window, SingleInstance *instance, QObject *parent)
     : QObject(parent)
     , m_window(std::move(window))
@@ -57,10 +77,19 @@ InstanceRequests::InstanceRequests(std::unique_ptr<LookupWindow> window, SingleI
 
 InstanceRequests::~InstanceRequests() = default;
 
-void InstanceRequests::showAtStartup(const QString &word)
+void InstanceRequests::showAtStartup(const InstanceRequest &request)
 {
-    m_startupWord = cleanLookupText(word);
+    if (request.word.isEmpty() && !request.selection && !request.clipboard)
+        return;
+    m_startup = request;
     runWhenReady();
+}
+
+QString InstanceRequests::textOf(const InstanceRequest &request) const
+{
+    if (request.selection || request.clipboard)
+        return cleanLookupText(m_window->selectedText(request.selection));
+    return cleanLookupText(request.word);
 }
 
 void InstanceRequests::take(const InstanceRequest &request)
@@ -80,18 +109,23 @@ void InstanceRequests::runWhenReady()
         return;
     }
     m_readyWatch->stop();
-    if (!m_startupWord.isEmpty()) {
-        const QString word = std::exchange(m_startupWord, QString());
-        reportErrors([&] { m_window->showAsTyped(word); });
+    if (m_startup) {
+        const InstanceRequest request = *std::exchange(m_startup, std::nullopt);
+        const QString word = textOf(request);
+        if (!word.isEmpty())
+            reportErrors([&] { m_window->showAsTyped(word); });
+        else if (request.selection || request.clipboard)
+            reportErrors([&] { m_window->showNotice(noticeFor(request)); });
     }
     while (!m_pending.isEmpty()) {
         const InstanceRequest request = m_pending.takeFirst();
-        // The selection, the clipboard and the popup are not served yet: such
-        // a request raises the window.
-        const QString word = cleanLookupText(request.word);
+        // The popup is not served yet: its article shows in the main window.
+        activateForRequest(m_window->topLevel(), request.activationToken);
+        const QString word = textOf(request);
         if (!word.isEmpty())
             reportErrors([&] { m_window->lookUpFromOutside(word); });
-        activateForRequest(m_window->topLevel(), request.activationToken);
+        else if (request.selection || request.clipboard)
+            reportErrors([&] { m_window->showNotice(noticeFor(request)); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "instance/instance_request.h"
 
@@ -33,6 +34,10 @@ public:
     virtual void lookUpFromOutside(const QString &text) = 0;
     // The top-level window to bring to the front.
     virtual QWidget *topLevel() = 0;
+    // The text of the primary selection (true) or of the clipboard (false).
+    virtual QString selectedText(bool primarySelection) const = 0;
+    // A short notice in the place of the article; nothing else changes.
+    virtual void showNotice(const QString &text) = 0;
 };
 
 // The main window's public operations seen as a LookupWindow.
@@ -48,6 +53,8 @@ public:
     void showAsTyped(const QString &text) override;
     void lookUpFromOutside(const QString &text) override;
     QWidget *topLevel() override;
+    QString selectedText(bool primarySelection) const override;
+    void showNotice(const QString &text) override;
 
 private:
     MainWindow &m_form;
@@ -68,23 +75,32 @@ public:
     InstanceRequests(std::unique_ptr<LookupWindow> window, SingleInstance *instance, QObject *parent = nullptr);
     ~InstanceRequests() override;
 
-    // The word the program was started with, shown as if typed.
-    void showAtStartup(const QString &word);
+    // What the program was started with (a word, or the selection or the
+    // clipboard), shown as if typed.
+    void showAtStartup(const InstanceRequest &request);
+    void showAtStartup(const QString &word)
+    {
+        InstanceRequest request;
+        request.word = word;
+        showAtStartup(request);
+    }
     // A request handed over by a later start.
     void take(const InstanceRequest &request);
 
     // Requests waiting for the end of start-up.
-    qsizetype pending() const { return m_pending.size() + (m_startupWord.isEmpty() ? 0 : 1); }
+    qsizetype pending() const { return m_pending.size() + (m_startup ? 1 : 0); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runWhenReady();
+    // The text a request asks for, cleaned; empty when there is none.
+    QString textOf(const InstanceRequest &request) const;
 
     std::unique_ptr<LookupWindow> m_window;
     QPointer<SingleInstance> m_instance;
-    QString m_startupWord;
+    std::optional<InstanceRequest> m_startup;
     QList<InstanceRequest> m_pending;
     QTimer *m_readyWatch;
 };

@@ -103,8 +103,7 @@ int main(int argc, char *argv[])
         TerminationSignal termination;
         QObject::connect(&termination, &TerminationSignal::received, &window, &MainWindow::closeAsUser);
         InstanceRequests requests(std::make_unique<MainWindowLookups>(window), &instance);
-        if (!options.word.isEmpty())
-            requests.showAtStartup(options.word);
+        requests.showAtStartup(request);
         window.show();
         result = app.exec();
     }

@@ -97,6 +97,10 @@ public:
     // Puts the headword on show at the top of the history.
     void addToHistory();
 
+    // A short notice in the place of the article (plain text); the list, the
+    // query box and the history stay as they are.
+    void showNotice(const QString &text);
+
     // The view's rectangle on the screen; a point counts as inside only
     // strictly within its edges.
     QRect viewScreenRect() const;

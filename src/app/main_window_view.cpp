@@ -7,10 +7,13 @@
 #include <QMouseEvent>
 
 #include "app/main_window.h"
+#include "page/article_page.h"
 #include "lookup/selection_lookup.h"
 #include "platform_gui/mouse_filter_chain.h"
 #include "view/article_view.h"
 #include "widgets/query_box.h"
+
+using namespace Qt::StringLiterals;
 
 QRect MainWindow::viewScreenRect() const
 {
@@ -69,4 +72,11 @@ void MainWindow::retryViewFocus()
         return;
     if (strictlyInside(viewScreenRect(), QCursor::pos()) && queryBoxIsActive())
         m_articleView->setFocusToDoc();
+}
+
+void MainWindow::showNotice(const QString &text)
+{
+    m_articleView->showHtml(
+        composePage(u"<p>"_s + text.toHtmlEscaped() + u"</p>"_s, m_list->currentHeadword(), m_set.pageHeader,
+                    m_set.pageFooter));
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "app/instance_requests.h"
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void handOverDuringStartup_waitsForIt();
     void badRequest_changesNothing_data();
     void badRequest_changesNothing();
+    void selectionOrClipboard_looksUpItsText_data();
+    void selectionOrClipboard_looksUpItsText();
     void close_refusesLaterHandOvers();
     void handOversThenCloseMetByAStart_historyKeepsEverything();
 };
@@ -140,6 +144,50 @@ void tst_InstanceRequests::badRequest_changesNothing()
     QCOMPARE(form->queryBox()->text(), QString());
     QCOMPARE(form->queryBox()->listItems(), QStringList{});
     QCOMPARE(fixture.form()->wordListController().currentHeadword(), headword);
+    QCOMPARE(fixture.errors, QStringList{});
+}
+
+void tst_InstanceRequests::selectionOrClipboard_looksUpItsText_data()
+{
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<QString>("clipboardText");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("clipboard: a word in quotes") << false << u" «Свети\u0301ло», "_s << u"светило"_s
+                                                << u"СВЕТИЛО — статья 3"_s;
+    QTest::newRow("clipboard: a phrase over two lines") << false << u"по\n ходу"_s << u"по ходу"_s
+                                                        << u"ПО ХОДУ — статья 2"_s;
+    QTest::newRow("clipboard: empty") << false << QString() << QString() << u"В буфере обмена нет текста."_s;
+    QTest::newRow("clipboard: punctuation only") << false << u"…"_s << QString() << u"В буфере обмена нет текста."_s;
+    // The offscreen platform has no primary selection: nothing is selected.
+    QTest::newRow("selection: none") << true << u"лампа"_s << QString() << u"Ничего не выделено."_s;
+}
+
+void tst_InstanceRequests::selectionOrClipboard_looksUpItsText()
+{
+    QFETCH(bool, selection);
+    QFETCH(QString, clipboardText);
+    QFETCH(QString, boxText);
+    QFETCH(QString, shown);
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    MainWindow *form = fixture.start();
+    InstanceRequests requests(std::make_unique<MainWindowLookups>(*form), nullptr);
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — колпак"_s));
+    QGuiApplication::clipboard()->setText(clipboardText);
+
+    InstanceRequest request;
+    request.selection = selection;
+    request.clipboard = !selection;
+    requests.take(request);
+
+    QVERIFY(fixture.waitForArticle(shown));
+    QCOMPARE(form->queryBox()->text(), boxText);
+    // A look-up puts the headword on show into the history; a notice changes nothing.
+    QCOMPARE(form->queryBox()->listItems(), boxText.isEmpty() ? QStringList{} : QStringList{u"абажур"_s});
+    if (boxText.isEmpty())
+        QCOMPARE(form->wordListController().currentHeadword(), u"АБАЖУР"_s);
     QCOMPARE(fixture.errors, QStringList{});
 }
 
