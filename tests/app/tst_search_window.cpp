@@ -379,7 +379,7 @@ void tst_SearchWindow::placement_besideMainWindowAndRemembered()
     // Beside the main window, on the right where the screen has room.
     QVERIFY(form->frameGeometry().right() + window->frameGeometry().width() <= screen.right());
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(form->frameGeometry().right() + 1, form->frameGeometry().top()));
-    const QRect view(form->m_articleView->mapToGlobal(QPoint(0, 0)), form->m_articleView->size());
+    const QRect view(form->articleView()->mapToGlobal(QPoint(0, 0)), form->articleView()->size());
     QVERIFY2(!window->frameGeometry().intersects(view), "the window covers the article");
 
     // A place not chosen by the user is not written.
@@ -390,7 +390,7 @@ void tst_SearchWindow::placement_besideMainWindowAndRemembered()
 
     // One the user gives it is, and the next window takes it.
     QTRY_VERIFY(form->isActiveWindow());
-    form->m_queryBox->setFocus();
+    form->queryBox()->setFocus();
     QCOMPARE(search_fixture::openByKey(form), window);
     window->move(screen.topLeft() + QPoint(20, 30));
     window->resize(320, 260);
@@ -401,7 +401,7 @@ void tst_SearchWindow::placement_besideMainWindowAndRemembered()
     const QPoint remembered = window->pos();
     delete window;
     QTRY_VERIFY(form->isActiveWindow());
-    form->m_queryBox->setFocus();
+    form->queryBox()->setFocus();
     SearchWindow *again = search_fixture::openByKey(form);
     QVERIFY(again);
     QCOMPARE(again->pos(), remembered);
