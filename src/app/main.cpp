@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
         result = app.exec();
     }
     // The history is written: a start waiting for this window may go on.
-    instance.release();
+    instance.releaseName();
 
     removeRightButtonFilter();
     return result;

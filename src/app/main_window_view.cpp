@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 
 #include "app/main_window.h"
-#include "page/article_page.h"
 #include "lookup/selection_lookup.h"
+#include "page/article_page.h"
 #include "platform_gui/mouse_filter_chain.h"
 #include "view/article_view.h"
 #include "widgets/query_box.h"
@@ -76,7 +76,6 @@ void MainWindow::retryViewFocus()
 
 void MainWindow::showNotice(const QString &text)
 {
-    m_articleView->showHtml(
-        composePage(u"<p>"_s + text.toHtmlEscaped() + u"</p>"_s, m_list->currentHeadword(), m_set.pageHeader,
-                    m_set.pageFooter));
+    m_articleView->showHtml(composePage(u"<p>"_s + text.toHtmlEscaped() + u"</p>"_s, m_list->currentHeadword(),
+                                        m_set.pageHeader, m_set.pageFooter));
 }

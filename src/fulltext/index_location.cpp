@@ -37,8 +37,8 @@ IndexAvailability checkFullTextIndex(const QString &indexPath, const SetLocation
     if (!QFileInfo(indexPath).isFile())
         return {IndexState::Missing, indexPath, {}};
     try {
-        const FullTextIndex index(indexPath);
-        if (!index.isBuiltFrom(fingerprintSet(set)))
+        const FullTextIndex opened{indexPath};
+        if (!opened.isBuiltFrom(fingerprintSet(set)))
             return {
                 IndexState::Stale, indexPath,
                 u"The full-text index \"%1\" was built from another state of the set"_s.arg(displayPath(indexPath))};

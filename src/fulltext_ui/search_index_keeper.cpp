@@ -37,7 +37,7 @@ void SearchIndexKeeper::prepare()
         else
             startBuild(found.state == IndexState::Damaged);
     } catch (const Exception &e) {
-        fail(e.message());
+        stopWithError(e.message());
     }
 }
 
@@ -90,7 +90,7 @@ void SearchIndexKeeper::useIndex(const QString &path, bool freshlyBuilt)
     } catch (const EIndexDamaged &e) {
         // A file that a build has just made is never built again at once.
         if (freshlyBuilt)
-            fail(e.message());
+            stopWithError(e.message());
         else
             startBuild(true);
         return;
@@ -113,7 +113,7 @@ void SearchIndexKeeper::rebuildDamaged(const QString &why)
     // An index this keeper has just built fails again: building it once more
     // would fail the same way, over and over.
     if (m_freshlyBuilt && m_state == State::Ready) {
-        fail(why);
+        stopWithError(why);
         return;
     }
     m_index.reset();
@@ -154,14 +154,14 @@ void SearchIndexKeeper::onBuildFinished(bool built, const QString &error)
             m_state = State::Closed;
             Q_EMIT changed();
         } else {
-            fail(error);
+            stopWithError(error);
         }
         return;
     }
     useIndex(path, true);
 }
 
-void SearchIndexKeeper::fail(const QString &error)
+void SearchIndexKeeper::stopWithError(const QString &error)
 {
     m_index.reset();
     m_state = State::Failed;

@@ -68,7 +68,7 @@ private:
     void markSetChanged();
     void startBuild(bool damaged);
     void onBuildFinished(bool built, const QString &error);
-    void fail(const QString &error);
+    void stopWithError(const QString &error);
 
     SetLocation m_set;
     SetStamp m_loaded;

@@ -178,15 +178,7 @@ SingleInstance::Attempt SingleInstance::handOverOnBus(const QByteArray &bytes)
     call << bytes;
     const QDBusMessage reply = bus.call(call, QDBus::Block, AnswerTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
-        switch (reply.arguments().constFirst().toUInt()) {
-        case AnswerAccepted:
-            return Attempt::Accepted;
-        case AnswerClosing:
-            return Attempt::Closing;
-        default:
-            m_error = u"the window running in this folder refused the request"_s;
-            return Attempt::Failed;
-        }
+        return attemptFor(reply.arguments().constFirst().toUInt());
     }
     const QString error = reply.errorName();
     if (error == u"org.freedesktop.DBus.Error.ServiceUnknown"_s
@@ -229,7 +221,12 @@ SingleInstance::Attempt SingleInstance::handOverOnSocket(const QByteArray &bytes
     }
     char answer = 0;
     socket.getChar(&answer);
-    switch (quint8(answer)) {
+    return attemptFor(quint8(answer));
+}
+
+SingleInstance::Attempt SingleInstance::attemptFor(uint answer)
+{
+    switch (answer) {
     case AnswerAccepted:
         return Attempt::Accepted;
     case AnswerClosing:
@@ -400,7 +397,7 @@ void SingleInstance::setClosing(bool closing)
     m_closing = closing;
 }
 
-void SingleInstance::release()
+void SingleInstance::releaseName()
 {
     if (!m_claimed)
         return;

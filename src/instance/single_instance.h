@@ -80,7 +80,7 @@ public:
     void setClosing(bool closing);
     bool closing() const { return m_closing; }
     // Lets go of the name (also done by the destructor).
-    void release();
+    void releaseName();
 
     // The names for a folder's canonical path.
     static QString instanceKey(const QString &canonicalFolder);
@@ -102,6 +102,8 @@ private:
     enum class Attempt { Accepted, Closing, NoneRunning, Failed };
     Attempt handOverOnBus(const QByteArray &bytes);
     Attempt handOverOnSocket(const QByteArray &bytes);
+    // What the holder's one-number answer means; sets the error for a refusal.
+    Attempt attemptFor(uint answer);
     bool heldOnBus();
     bool heldOnSocket();
     Claim claimOnBus();

@@ -80,7 +80,7 @@ private:
         return at < m_html.size() ? at : -1;
     }
     bool knownToFail(qsizetype i) const { return !m_failsFrom.empty() && m_failsFrom[size_t(i)]; }
-    Tag fail(const std::vector<qsizetype> &visited)
+    Tag noTag(const std::vector<qsizetype> &visited)
     {
         if (m_failsFrom.empty()) {
             m_failsFrom.resize(size_t(m_html.size()), false);
@@ -161,7 +161,7 @@ Tag TagScanner::parse(qsizetype pos)
     if (i >= n || !html[i].isLetter())
         return tag;
     if (indexOf(m_nextGt, u'>', i) < 0)
-        return fail({});
+        return noTag({});
     while (i < n && isNameChar(html[i]))
         ++i;
     tag.name = html.sliced(nameStart, i - nameStart);
@@ -178,7 +178,7 @@ Tag TagScanner::parse(qsizetype pos)
     std::vector<qsizetype> visited;
     while (i < n) {
         if (knownToFail(i))
-            return fail(visited);
+            return noTag(visited);
         visited.push_back(i);
         i = skipSpaces(i);
         if (i >= n)
@@ -208,7 +208,7 @@ Tag TagScanner::parse(qsizetype pos)
                 const qsizetype close = html[i] == u'"' ? indexOf(m_nextDoubleQuote, u'"', i + 1)
                                                         : indexOf(m_nextSingleQuote, u'\'', i + 1);
                 if (close < 0)
-                    return fail(visited); // an unterminated value: not a tag
+                    return noTag(visited); // an unterminated value: not a tag
                 value = html.sliced(i + 1, close - i - 1);
                 i = close + 1;
             } else {
@@ -220,7 +220,7 @@ Tag TagScanner::parse(qsizetype pos)
         attributes.push_back({attrName, value, hasValue});
     }
     if (tag.end < 0)
-        return fail(visited);
+        return noTag(visited);
     // Written back only now: a '<' that starts no tag costs no copies.
     for (const Attribute &a : attributes) {
         if (tag.closing || a.name.startsWith(u"on", Qt::CaseInsensitive))

@@ -2,11 +2,11 @@
 // Look-ups that come from outside the window: the word the program was
 // started with, and the words that later starts hand over.
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTest>
 
 #include "app/instance_requests.h"
@@ -154,10 +154,10 @@ void tst_InstanceRequests::selectionOrClipboard_looksUpItsText_data()
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("clipboard: a word in quotes") << false << u" «Свети\u0301ло», "_s << u"светило"_s
-                                                << u"СВЕТИЛО — статья 3"_s;
-    QTest::newRow("clipboard: a phrase over two lines") << false << u"по\n ходу"_s << u"по ходу"_s
-                                                        << u"ПО ХОДУ — статья 2"_s;
+    QTest::newRow("clipboard: a word in quotes")
+        << false << u" «Свети\u0301ло», "_s << u"светило"_s << u"СВЕТИЛО — статья 3"_s;
+    QTest::newRow("clipboard: a phrase over two lines")
+        << false << u"по\n ходу"_s << u"по ходу"_s << u"ПО ХОДУ — статья 2"_s;
     QTest::newRow("clipboard: empty") << false << QString() << QString() << u"В буфере обмена нет текста."_s;
     QTest::newRow("clipboard: punctuation only") << false << u"…"_s << QString() << u"В буфере обмена нет текста."_s;
     // The offscreen platform has no primary selection: nothing is selected.
@@ -249,7 +249,7 @@ void tst_InstanceRequests::handOversThenCloseMetByAStart_historyKeepsEverything(
     QCOMPARE(late->state(), QProcess::Running);
     QCOMPARE(form->queryBox()->text(), u"светило"_s);
 
-    instance.release();
+    instance.releaseName();
     QTRY_COMPARE_WITH_TIMEOUT(late->state(), QProcess::NotRunning, 20000);
     QCOMPARE(late->exitCode(), 3);
     QCOMPARE(loadHistoryFile(u"CFiles/history.trv"_s), (QStringList{u"лампа"_s, u"абажур"_s}));

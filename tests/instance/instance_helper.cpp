@@ -68,7 +68,7 @@ int serve(const QString &folder)
             QFile file(marker);
             file.open(QIODevice::WriteOnly);
             file.close();
-            instance.release();
+            instance.releaseName();
             QCoreApplication::quit();
         });
     });
