@@ -118,7 +118,7 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    release();
+    releaseName();
     if (m_channel == Channel::SessionBus)
         QDBusConnection::disconnectFromBus(m_connectionName);
 }
