@@ -76,7 +76,7 @@ public:
     // claim(), and where another process got the name first, handOver() to
     // it; a holder that closes meanwhile is waited for and the name claimed.
     Start claimOrHandOver(const InstanceRequest &request, std::chrono::milliseconds closingWait = DefaultClosingWait);
-    // A closing window answers "closing" to every starter until release().
+    // A closing window answers "closing" to every starter until releaseName().
     void setClosing(bool closing);
     bool closing() const { return m_closing; }
     // Lets go of the name (also done by the destructor).
