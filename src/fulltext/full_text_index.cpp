@@ -171,7 +171,7 @@ void FullTextIndex::addSnippets(const FullTextQuery &query, QList<FullTextHit> &
             QByteArray body;
             if (!uncompressBody(shown.blob(1), body))
                 throw EIndexDamaged(
-                    u"The full-text index \"%1\" is damaged: the text of entry %2 does not inflate"_s.arg(
+                    u"The full-text index \"%1\" can't be used: the stored text of entry %2 is damaged"_s.arg(
                         displayPath(m_db->path()), QString::number(hit.entry)));
             makeSnippet(QString::fromUtf8(body), highlighter, hit);
         }

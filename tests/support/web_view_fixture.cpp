@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web_view_fixture.h"
+#include "sanitizer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -108,7 +109,7 @@ WebViewWindow *SharedWebViewWindow::showing(const QString &page)
     return window;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLOSSA_ADDRESS_SANITIZER)
 // The web engine's own code deletes through a base without a virtual
 // destructor when a page goes; that is not ours to chase.
 extern "C" const char *__asan_default_options()

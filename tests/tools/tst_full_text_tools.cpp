@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #include "hostile_index_files.h"
+#include "sanitizer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,7 @@ struct Run
 
 // Address space for a program run with a memory bound: the hostile index
 // files must not take more. A sanitizer's shadow memory needs far more.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLOSSA_ADDRESS_SANITIZER)
 constexpr rlim_t MemoryBound = RLIM_INFINITY;
 #else
 constexpr rlim_t MemoryBound = rlim_t(1) << 30;

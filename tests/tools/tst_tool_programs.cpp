@@ -331,8 +331,10 @@ private Q_SLOTS:
         QTest::newRow("glossa: --word-forms --close-words --help")
             << QStringLiteral(GLOSSA_VIEWER_EXE) << QStringList{u"--word-forms"_s, u"--close-words"_s, u"--help"_s} << 0
             << u"usage: glossa"_s << QString();
-        QTest::newRow("glossa: an argument")
-            << QStringLiteral(GLOSSA_VIEWER_EXE) << QStringList{u"folder"_s} << 2 << QString() << u"usage: glossa"_s;
+        // One argument is a word to look up; a second one is too many.
+        QTest::newRow("glossa: two arguments")
+            << QStringLiteral(GLOSSA_VIEWER_EXE) << QStringList{u"folder"_s, u"word"_s} << 2 << QString()
+            << u"usage: glossa"_s;
         QTest::newRow("glossa-check: two folders") << QStringLiteral(GLOSSA_CHECK_EXE) << QStringList{u"a"_s, u"b"_s}
                                                    << 2 << QString() << u"too many arguments"_s;
         QTest::newRow("glossa-compile: missing value")
