@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What a program run printed and how it ended; exitCode -1 when it crashed
 // or did not end within two minutes.
 struct ProgramRun
@@ -16,11 +18,15 @@ struct ProgramRun
 };
 
 // Runs a program to its end, in workDir where one is given, with the
-// variables of extraEnvironment over the test's own environment.
+// variables of extraEnvironment over the test's own environment; where
+// given, childSetup runs in the child before the program (limits, signals).
 inline ProgramRun runProgram(const QString &program, const QStringList &args, const QString &workDir = {},
-                             const QProcessEnvironment &extraEnvironment = {})
+                             const QProcessEnvironment &extraEnvironment = {},
+                             const std::function<void()> &childSetup = {})
 {
     QProcess p;
+    if (childSetup)
+        p.setChildProcessModifier(childSetup);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
     if (!extraEnvironment.isEmpty()) {

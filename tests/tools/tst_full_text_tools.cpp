@@ -20,18 +20,14 @@
 #include <sys/resource.h>
 
 #include "hostile_index_files.h"
+#include "program_run.h"
 #include "sanitizer.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
 // Address space for a program run with a memory bound: the hostile index
 // files must not take more. A sanitizer's shadow memory needs far more.
@@ -50,31 +46,23 @@ enum class Bound { None, Memory, FileSize };
 
 Run run(const QString &program, const QStringList &args, const QString &cacheHome, Bound bound = Bound::None)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(u"XDG_CACHE_HOME"_s, cacheHome);
-    p.setProcessEnvironment(env);
+    std::function<void()> childSetup;
     if (bound == Bound::Memory) {
-        p.setChildProcessModifier([] {
+        childSetup = [] {
             const rlimit limit{MemoryBound, MemoryBound};
             setrlimit(RLIMIT_AS, &limit);
-        });
+        };
     } else if (bound == Bound::FileSize) {
-        p.setChildProcessModifier([] {
+        childSetup = [] {
             // A write past the bound fails with EFBIG instead of a signal.
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{SetSizeBound, SetSizeBound};
             setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        };
     }
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(program, args, {}, env, childSetup);
 }
 
 const QByteArray Source = "изба\tдеревянный крестьянский <b>дом</b>\n"
