@@ -170,7 +170,7 @@ void FullTextIndex::addSnippets(const FullTextQuery &query, QList<FullTextHit> &
             hit.headword = shown.text(0);
             QByteArray body;
             if (!uncompressBody(shown.blob(1), body))
-                throw EIndexDamaged(
+                throw IndexDamagedError(
                     u"The full-text index \"%1\" can't be used: the stored text of entry %2 is damaged"_s.arg(
                         displayPath(m_db->path()), QString::number(hit.entry)));
             makeSnippet(QString::fromUtf8(body), highlighter, hit);

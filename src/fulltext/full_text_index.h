@@ -42,7 +42,7 @@ public:
     static constexpr int MaxTerms = 64;
 
     // Opens the file and checks that it is an index of ours. Raises
-    // EIndexDamaged for a damaged or foreign file.
+    // IndexDamagedError for a damaged or foreign file.
     explicit FullTextIndex(const QString &path);
     ~FullTextIndex();
     FullTextIndex(const FullTextIndex &) = delete;
@@ -55,7 +55,7 @@ public:
     // The best `limit` articles (0: all), best first: those whose headword
     // matches the query, then the rest, each group by bm25 (the headword
     // weighs more than the body). A query that can't match finds nothing.
-    // Raises EIndexDamaged when the file turns out damaged, Exception for a
+    // Raises IndexDamagedError when the file turns out damaged, Exception for a
     // query of more than MaxTerms terms.
     QList<FullTextHit> search(const FullTextQuery &query, int limit) const;
     // A first answer while search() ranks, in a few milliseconds where a

@@ -21,7 +21,7 @@
 //   index.count(query)       -> "Найдено статей: N"
 //   QueryHighlighter(query).find(articleText) -> the ranges to highlight
 //
-// Errors: EIndexDamaged (from FullTextIndex or search) means the file is to be
+// Errors: IndexDamagedError (from FullTextIndex or search) means the file is to be
 // rebuilt; a query never raises for its syntax (only past MaxTerms words).
 // An index is rebuilt by building over it: readers that have it open keep
 // their old file until they open it anew.

@@ -43,7 +43,7 @@ IndexAvailability checkFullTextIndex(const QString &indexPath, const SetLocation
                 IndexState::Stale, indexPath,
                 u"The full-text index \"%1\" was built from another state of the set"_s.arg(displayPath(indexPath))};
         return {IndexState::Usable, indexPath, {}};
-    } catch (const EIndexDamaged &e) {
+    } catch (const IndexDamagedError &e) {
         return {IndexState::Damaged, indexPath, e.message()};
     }
 }

@@ -18,8 +18,9 @@ int64_t number(const QHash<QString, QString> &rows, const QString &key, const Sq
     bool ok = false;
     const int64_t value = rows.value(key).toLongLong(&ok);
     if (!ok)
-        throw EIndexDamaged(u"The full-text index \"%1\" can't be used: it has no valid \"%2\" in its manifest"_s.arg(
-            displayPath(db.path()), key));
+        throw IndexDamagedError(
+            u"The full-text index \"%1\" can't be used: it has no valid \"%2\" in its manifest"_s.arg(
+                displayPath(db.path()), key));
     return value;
 }
 
@@ -39,9 +40,9 @@ void putFile(QHash<QString, QString> &rows, const QString &prefix, const FileFin
     rows.insert(prefix + u".hash"_s, QString::fromLatin1(print.hash));
 }
 
-EIndexDamaged unusable(const SqliteDatabase &db, const QString &why)
+IndexDamagedError unusable(const SqliteDatabase &db, const QString &why)
 {
-    return EIndexDamaged(u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(db.path()), why));
+    return IndexDamagedError(u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(db.path()), why));
 }
 
 // Every object of the schema, one string each, in name order.

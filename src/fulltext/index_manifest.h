@@ -33,7 +33,7 @@ struct IndexManifest
 
 // Creates the tables of a new index.
 void createIndexSchema(SqliteDatabase &db);
-// Raises EIndexDamaged unless the file's schema (every table, index, view,
+// Raises IndexDamagedError unless the file's schema (every table, index, view,
 // trigger and virtual table) is exactly what createIndexSchema() makes with
 // this SQLite, and FTS5's settings are ours. Reads no table of the index but
 // FTS5's settings, so that nothing of a foreign schema runs before it.
@@ -41,7 +41,7 @@ void checkIndexSchema(SqliteDatabase &db);
 void writeManifest(SqliteDatabase &db, const IndexManifest &manifest);
 
 // Reads what the file says it is, after checkIndexSchema(). Raises
-// EIndexDamaged for a file that is not an index of ours (another application
+// IndexDamagedError for a file that is not an index of ours (another application
 // id, another schema) or whose manifest
 // is missing or malformed; an index of another format or tokenizer version is
 // read, and is stale.

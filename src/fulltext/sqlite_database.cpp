@@ -59,15 +59,15 @@ void checkHeader(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EIndexDamaged(
+        throw IndexDamagedError(
             u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(path), file.errorString()));
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        throw EIndexDamaged(
+        throw IndexDamagedError(
             u"The full-text index \"%1\" can't be used: it is no index of this program"_s.arg(displayPath(path)));
     if (header.at(18) != 1 || header.at(19) != 1)
-        throw EIndexDamaged(u"The full-text index \"%1\" can't be used: it is in a journal mode this program "
-                            u"never writes"_s.arg(displayPath(path)));
+        throw IndexDamagedError(u"The full-text index \"%1\" can't be used: it is in a journal mode this program "
+                                u"never writes"_s.arg(displayPath(path)));
 }
 
 } // namespace
@@ -90,7 +90,8 @@ SqliteDatabase::SqliteDatabase(const QString &path, Mode mode)
         m_db = nullptr;
         if (mode == Mode::Create)
             throw FileCreateError::forPath(path, reason);
-        throw EIndexDamaged(u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(path), whyUnusable(rc)));
+        throw IndexDamagedError(
+            u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(path), whyUnusable(rc)));
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -135,15 +136,15 @@ void SqliteDatabase::raise(int rc, const char *what) const
 {
     Q_UNUSED(what);
     if ((rc & 0xFF) == SQLITE_INTERRUPT)
-        throw EQueryInterrupted(u"The full-text search was interrupted"_s);
+        throw QueryInterruptedError(u"The full-text search was interrupted"_s);
     // Whatever goes wrong with a file opened for searching makes it unusable:
     // the caller looks for, or builds, another.
     if (m_mode == Mode::ReadOnly)
-        throw EIndexDamaged(
+        throw IndexDamagedError(
             u"The full-text index \"%1\" can't be used: %2"_s.arg(displayPath(m_path), whyUnusable(rc)));
     const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (isDamage(rc))
-        throw EIndexDamaged(u"The full-text index \"%1\" is damaged: %2"_s.arg(displayPath(m_path), reason));
+        throw IndexDamagedError(u"The full-text index \"%1\" is damaged: %2"_s.arg(displayPath(m_path), reason));
     const int primary = rc & 0xFF;
     if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY)
         throw FileCreateError::forPath(m_path, reason);

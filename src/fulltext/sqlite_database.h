@@ -14,14 +14,14 @@ struct sqlite3_stmt;
 // The full-text index file can't be used: damaged, foreign, of another
 // version, unreadable, or refused by SQLite for any other reason while it
 // was opened or searched. The message names the file and says why in words.
-class EIndexDamaged : public Exception
+class IndexDamagedError : public Exception
 {
 public:
     using Exception::Exception;
 };
 
 // A statement was stopped by sqlite3_interrupt(): nothing is wrong with the file.
-class EQueryInterrupted : public Exception
+class QueryInterruptedError : public Exception
 {
 public:
     using Exception::Exception;
@@ -37,7 +37,7 @@ public:
 
     // ReadOnly opens the file immutable (no lock, no journal, nothing made
     // beside it) after checking its header, and refuses a file in
-    // write-ahead mode. Raises EIndexDamaged when the file can't be opened
+    // write-ahead mode. Raises IndexDamagedError when the file can't be opened
     // as an index, and FileCreateError when a new one can't be made.
     SqliteDatabase(const QString &path, Mode mode);
     ~SqliteDatabase();
@@ -49,9 +49,9 @@ public:
 
     // Runs statements without results; raises on failure.
     void execute(const char *sql);
-    // Raises EQueryInterrupted for an interrupted statement; otherwise, for a
-    // file opened ReadOnly, always EIndexDamaged; for one being built,
-    // EIndexDamaged for damage, FileCreateError for the disk, Exception else.
+    // Raises QueryInterruptedError for an interrupted statement; otherwise, for a
+    // file opened ReadOnly, always IndexDamagedError; for one being built,
+    // IndexDamagedError for damage, FileCreateError for the disk, Exception else.
     [[noreturn]] void raise(int rc, const char *what) const;
 
     // Closes the connection at once (a file to be renamed or removed).

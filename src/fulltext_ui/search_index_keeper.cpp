@@ -67,7 +67,7 @@ void SearchIndexKeeper::openIndexOfLoadedSet()
                 Q_EMIT changed();
                 return;
             }
-        } catch (const EIndexDamaged &) {
+        } catch (const IndexDamagedError &) {
             // Not the one sought; the other place may have it.
         }
     }
@@ -87,7 +87,7 @@ void SearchIndexKeeper::useIndex(const QString &path, bool freshlyBuilt)
     std::shared_ptr<FullTextIndex> index;
     try {
         index = std::make_shared<FullTextIndex>(path);
-    } catch (const EIndexDamaged &e) {
+    } catch (const IndexDamagedError &e) {
         // A file that a build has just made is never built again at once.
         if (freshlyBuilt)
             stopWithError(e.message());

@@ -205,7 +205,7 @@ void SearchWindow::search()
         outcome.preliminary = true;
         try {
             outcome.hits = index->firstMatches(query, FirstRows);
-        } catch (const EIndexDamaged &e) {
+        } catch (const IndexDamagedError &e) {
             outcome = SearchOutcome{};
             outcome.damaged = true;
             outcome.error = e.message();
@@ -226,7 +226,7 @@ void SearchWindow::runRanked(const FullTextQuery &query)
         try {
             outcome.hits = index->search(query, ResultLimit);
             outcome.count = outcome.hits.size() < ResultLimit ? outcome.hits.size() : index->count(query);
-        } catch (const EIndexDamaged &e) {
+        } catch (const IndexDamagedError &e) {
             outcome = SearchOutcome{};
             outcome.damaged = true;
             outcome.error = e.message();

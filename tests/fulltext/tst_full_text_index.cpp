@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(found.state, IndexState::Damaged);
         QCOMPARE(found.path, path);
         QVERIFY2(found.message.contains(u"glossa.fts"_s), qPrintable(found.message));
-        QVERIFY_THROWS_EXCEPTION(EIndexDamaged, FullTextIndex{path});
+        QVERIFY_THROWS_EXCEPTION(IndexDamagedError, FullTextIndex{path});
 
         QCOMPARE(buildFullTextIndex(m_set, path), IndexBuildResult::Built);
         QCOMPARE(findFullTextIndex(m_set).state, IndexState::Usable);
@@ -248,7 +248,7 @@ private Q_SLOTS:
 
         FullTextIndex index(path);
         // Entry 2 is the best hit: its snippet needs its text.
-        QVERIFY_THROWS_EXCEPTION(EIndexDamaged, index.search(parseFullTextQuery(u"лошадь"_s), 50));
+        QVERIFY_THROWS_EXCEPTION(IndexDamagedError, index.search(parseFullTextQuery(u"лошадь"_s), 50));
         // A search that never reaches the damaged row still answers.
         QVERIFY(!index.search(parseFullTextQuery(u"изба"_s), 50).isEmpty());
     }
@@ -281,7 +281,7 @@ private Q_SLOTS:
             for (const FullTextHit &hit : index.search(parseFullTextQuery(u"лошадь"_s), 50))
                 entries.append(hit.entry);
             index.count(parseFullTextQuery(u"лош*"_s));
-        } catch (const EIndexDamaged &e) {
+        } catch (const IndexDamagedError &e) {
             why = e.message();
         }
         QVERIFY2(peakMemoryKb() - peakBefore < 128 * 1024, "a search took more than 128 MB");
@@ -324,12 +324,12 @@ private Q_SLOTS:
         for (qsizetype i = 4096; i < bytes.size(); i += 7)
             bytes[i] = char(0xA5);
         QVERIFY(writeAll(path, bytes));
-        // Whatever SQLite makes of it, it is EIndexDamaged or an answer.
+        // Whatever SQLite makes of it, it is IndexDamagedError or an answer.
         try {
             FullTextIndex index(path);
             index.search(parseFullTextQuery(u"лошадь"_s), 50);
             index.count(parseFullTextQuery(u"дом -изба"_s));
-        } catch (const EIndexDamaged &) {
+        } catch (const IndexDamagedError &) {
         }
     }
 

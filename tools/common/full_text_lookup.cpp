@@ -39,7 +39,7 @@ QList<FullTextHit> searchSomeIndex(QTextStream &err, const QString &program, con
             if (!why.isEmpty())
                 printError(err, program, u"%1; the index in %2 is used"_s.arg(why, displayPath(found.path)));
             return hits;
-        } catch (const EIndexDamaged &e) {
+        } catch (const IndexDamagedError &e) {
             why = e.message();
         }
         if (found.path != cache && checkFullTextIndex(cache, set).state == IndexState::Usable) {
@@ -47,7 +47,7 @@ QList<FullTextHit> searchSomeIndex(QTextStream &err, const QString &program, con
                 QList<FullTextHit> hits = searchIndex(cache, query, limit);
                 printError(err, program, u"%1; the index in %2 is used"_s.arg(why, displayPath(cache)));
                 return hits;
-            } catch (const EIndexDamaged &) {
+            } catch (const IndexDamagedError &) {
             }
         }
     }
