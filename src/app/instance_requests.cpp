@@ -16,9 +16,6 @@
 
 namespace {
 
-// How often a look-up that came during start-up looks whether it may run.
-constexpr int ReadyPollMs = 20;
-
 QString noticeFor(const InstanceRequest &request)
 {
     return request.selection ? QStringLiteral("Ничего не выделено.") : QStringLiteral("В буфере обмена нет текста.");
@@ -44,6 +41,11 @@ void MainWindowLookups::lookUpFromOutside(const QString &text)
     m_form.onQueryEdited();
 }
 
+void MainWindowLookups::callWhenReady(QObject *context, const std::function<void()> &run)
+{
+    QObject::connect(&m_form, &MainWindow::startupFinished, context, run, Qt::SingleShotConnection);
+}
+
 QWidget *MainWindowLookups::topLevel()
 {
     return &m_form;
@@ -66,10 +68,7 @@ InstanceRequests::InstanceRequests(std::unique_ptr<LookupWindow> window, SingleI
     : QObject(parent)
     , m_window(std::move(window))
     , m_instance(instance)
-    , m_readyWatch(new QTimer(this))
 {
-    m_readyWatch->setInterval(ReadyPollMs);
-    connect(m_readyWatch, &QTimer::timeout, this, &InstanceRequests::runWhenReady);
     if (m_instance)
         connect(m_instance, &SingleInstance::requestReceived, this, &InstanceRequests::take);
     m_window->topLevel()->installEventFilter(this);
@@ -100,15 +99,18 @@ void InstanceRequests::take(const InstanceRequest &request)
 
 void InstanceRequests::runWhenReady()
 {
-    if (pending() == 0) {
-        m_readyWatch->stop();
+    if (pending() == 0)
         return;
-    }
     if (!m_window->readyForLookups()) {
-        m_readyWatch->start();
+        if (!m_waitingForStartup) {
+            m_waitingForStartup = true;
+            m_window->callWhenReady(this, [this] {
+                m_waitingForStartup = false;
+                runWhenReady();
+            });
+        }
         return;
     }
-    m_readyWatch->stop();
     if (m_startup) {
         const InstanceRequest request = *std::exchange(m_startup, std::nullopt);
         const QString word = textOf(request);

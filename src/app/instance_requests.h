@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "instance/instance_request.h"
 
-class QTimer;
 class QWidget;
 class SingleInstance;
 class MainWindow;
@@ -26,6 +26,8 @@ public:
     // Whether the start-up sequence has run to its end: before that,
     // look-ups wait.
     virtual bool readyForLookups() const = 0;
+    // Calls `run` (in `context`) once the start-up sequence has run to its end.
+    virtual void callWhenReady(QObject *context, const std::function<void()> &run) = 0;
     // As if the reader had typed `text` into the query box: the list moves
     // and its article shows; nothing enters the history.
     virtual void showAsTyped(const QString &text) = 0;
@@ -50,6 +52,7 @@ public:
     }
 
     bool readyForLookups() const override;
+    void callWhenReady(QObject *context, const std::function<void()> &run) override;
     void showAsTyped(const QString &text) override;
     void lookUpFromOutside(const QString &text) override;
     QWidget *topLevel() override;
@@ -102,5 +105,5 @@ private:
     QPointer<SingleInstance> m_instance;
     std::optional<InstanceRequest> m_startup;
     QList<InstanceRequest> m_pending;
-    QTimer *m_readyWatch;
+    bool m_waitingForStartup = false;
 };

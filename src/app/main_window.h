@@ -137,6 +137,8 @@ Q_SIGNALS:
     void rowChoiceHandled(int row);
     // A look-up from the article ran with this text.
     void selectionLookedUp(const QString &text);
+    // The start-up sequence ran to its end (startupDone() is true from now on).
+    void startupFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;

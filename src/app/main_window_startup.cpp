@@ -104,6 +104,7 @@ void MainWindow::finishStartup()
     installDoubleClickLookUp();
     m_keyboardLayout->activate();
     m_startupDone = true;
+    Q_EMIT startupFinished();
 }
 
 void MainWindow::takeWordIndex(const SetLocation &set, WordIndex &words)
