@@ -7,7 +7,7 @@
 function(glossa_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test glossa_test_headers ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE GLOSSA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"

@@ -151,10 +151,19 @@ void FindBar::find(bool backward)
 void FindBar::searchAnew()
 {
     // A fresh search: the first match from the top, not the next after
-    // the one the previous text was at.
+    // the one the previous text was at. The engine starts a new search at
+    // the selection, and stopping keeps the match it had selected (or is
+    // about to select, when a search is still on its way): the selection
+    // goes first, and the search follows once it has gone. Of searches
+    // asked for meanwhile, only the latest runs.
+    const quint64 serial = ++m_searchSerial;
     m_view->page()->findText(QString());
     m_count->clear();
-    find(false);
+    m_view->page()->runJavaScript(u"window.getSelection().removeAllRanges()"_s, ViewWorld,
+                                  [bar = QPointer<FindBar>(this), serial](const QVariant &) {
+                                      if (bar && serial == bar->m_searchSerial && bar->isVisible())
+                                          bar->find(false);
+                                  });
 }
 
 void FindBar::onPageShown(bool ok)

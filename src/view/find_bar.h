@@ -64,4 +64,5 @@ private:
     QPointer<QWidget> m_returnFocus;
     // Bumped by each new article: answers about an older body count for nothing.
     quint64 m_pageSerial = 0;
+    quint64 m_searchSerial = 0; // the latest searchAnew(); earlier ones find nothing
 };

@@ -15,6 +15,7 @@
 #include "app/about_box.h"
 #include "app/icons.h"
 #include "app/site.h"
+#include "event_wait.h"
 #include "platform_gui/error_report.h"
 #include "platform_gui/url_opener.h"
 
@@ -93,7 +94,7 @@ QPointer<AboutBox> TestAboutBox::runAboutBox(const std::function<void(AboutBox *
             return;
         }
         // The window system's activation reaches QApplication a little after the window's.
-        if (QTest::qWaitFor([&] { return box && box->isActiveWindow(); }))
+        if (waitUntil([&] { return box && box->isActiveWindow(); }))
             body(box);
         else
             QTest::qFail("the About box did not become active", __FILE__, __LINE__);
@@ -259,7 +260,7 @@ void TestAboutBox::closedBoxDeletesItself()
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QVERIFY(box->close());
-    QTRY_VERIFY(box.isNull());
+    WAIT_VERIFY(box.isNull());
 }
 
 void TestAboutBox::iconsRenderAtWindowSizes_data()

@@ -15,6 +15,7 @@
 
 #include "app/lookup_choices.h"
 #include "app/viewer_options.h"
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "lookup/close_words.h"
 #include "main_window_fixture.h"
@@ -176,8 +177,8 @@ void tst_CloseWordsWindow::onByOption_historyChoiceAndLookUpFromTheArticle()
     bool selected = false;
     form->articleView()->page()->runJavaScript(u"window.getSelection().selectAllChildren(document.body)"_s,
                                                [&selected](const QVariant &) { selected = true; });
-    QTRY_VERIFY(selected);
-    QTRY_COMPARE(form->articleView()->selectedText().trimmed(), u"карова"_s);
+    WAIT_VERIFY(selected);
+    WAIT_COMPARE(form->articleView()->selectedText().trimmed(), u"карова"_s);
     form->watchPointer();
     QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"КОРОВА"_s);
     QCOMPARE(form->queryBox()->text(), u"карова"_s);

@@ -14,6 +14,7 @@
 
 #include "app/dark_page.h"
 #include "app/viewer_options.h"
+#include "event_wait.h"
 #include "main_window_fixture.h"
 #include "view/article_view.h"
 #include "viewer_options_helpers.h"
@@ -105,12 +106,12 @@ void tst_DarkPage::pageAndWindow()
     MainWindow *form = fixture.start();
     QVERIFY(fixture.waitForArticle(u"ДОМ — статья 0"_s));
     if (g_dark) {
-        QTRY_VERIFY2(meanLightness(form->articleView()) < 80,
+        WAIT_VERIFY2(meanLightness(form->articleView()) < 80,
                      qPrintable(QString::number(meanLightness(form->articleView()))));
         QVERIFY(form->palette().color(QPalette::Window).lightness() < 80);
         QVERIFY(form->queryBox()->palette().color(QPalette::Base).lightness() < 80);
     } else {
-        QTRY_VERIFY2(meanLightness(form->articleView()) > 200,
+        WAIT_VERIFY2(meanLightness(form->articleView()) > 200,
                      qPrintable(QString::number(meanLightness(form->articleView()))));
         QVERIFY(form->queryBox()->palette().color(QPalette::Base).lightness() > 200);
     }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "view/article_view.h"
@@ -116,14 +117,14 @@ void tst_FindBar::count()
     FindBar *bar = openAndType(form, text);
     QVERIFY(bar->isVisible());
     QCOMPARE(QApplication::focusWidget(), bar->field());
-    QTRY_COMPARE(bar->countText(), count);
+    WAIT_COMPARE(bar->countText(), count);
     // The view makes room for the bar.
     QVERIFY(form->articleFrame()->geometry().bottom() < bar->geometry().top());
 
     // Emptied, the field shows no count.
     bar->field()->selectAll();
     QTest::keyClick(bar->field(), Qt::Key_Backspace);
-    QTRY_COMPARE(bar->countText(), QString());
+    WAIT_COMPARE(bar->countText(), QString());
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -149,16 +150,16 @@ void tst_FindBar::steps_wrapAtTheEnds()
     QVERIFY(start(fixture));
     MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"дом"_s);
-    QTRY_COMPARE(bar->countText(), u"1 из 4"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 4"_s);
     if (fromList)
         form->wordList()->setFocus();
     for (int key : keys) {
         const QString before = bar->countText();
         sendKey(form, qAbs(key), key < 0 ? Qt::ShiftModifier : Qt::NoModifier);
         // One step at a time: the next key goes from the match this one reached.
-        QTRY_VERIFY(bar->countText() != before || keys.size() == 1);
+        WAIT_VERIFY(bar->countText() != before || keys.size() == 1);
     }
-    QTRY_COMPARE(bar->countText(), count);
+    WAIT_COMPARE(bar->countText(), count);
     QVERIFY(bar->isVisible());
 }
 
@@ -178,17 +179,17 @@ void tst_FindBar::escape_closesLeavingNoSelection()
     QWidget *before = QApplication::focusWidget();
     QCOMPARE(before, form->wordList());
     FindBar *bar = openAndType(form, u"дорог"_s);
-    QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 1"_s);
     if (inView) {
         form->articleView()->setFocusToDoc();
-        QTRY_VERIFY(form->articleView()->isAncestorOf(QApplication::focusWidget()));
+        WAIT_VERIFY(form->articleView()->isAncestorOf(QApplication::focusWidget()));
     }
 
     sendKey(form, Qt::Key_Escape);
 
     QVERIFY(!bar->isVisible());
     // The engine selects the active match as its find stops: none may stay.
-    QTest::qWait(500);
+    runEventsFor(500);
     QCOMPARE(form->articleView()->selectedText(), QString());
     QCOMPARE(bar->countText(), QString());
     if (!inView)
@@ -196,14 +197,14 @@ void tst_FindBar::escape_closesLeavingNoSelection()
     QCOMPARE(form->articleFrame()->geometry().bottom(), form->articlePanel()->contentsRect().bottom());
     // F3 with the bar closed finds nothing and selects nothing.
     sendKey(form, Qt::Key_F3);
-    QTest::qWait(200);
+    runEventsFor(200);
     QCOMPARE(form->articleView()->selectedText(), QString());
 
     // Opened again, the text is there, selected, and searched again.
     sendKey(form, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->field()->selectedText(), u"дорог"_s);
-    QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 1"_s);
 }
 
 void tst_FindBar::newArticle_searchedAgain()
@@ -212,11 +213,11 @@ void tst_FindBar::newArticle_searchedAgain()
     QVERIFY(start(fixture));
     MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"дом"_s);
-    QTRY_COMPARE(bar->countText(), u"1 из 4"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 4"_s);
     form->wordList()->setRow(1);
     QVERIFY(fixture.waitForArticle(u"дом и дом"_s));
     QVERIFY(bar->isVisible());
-    QTRY_COMPARE(bar->countText(), u"1 из 3"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 3"_s);
 }
 
 void tst_FindBar::longArticle_countedWhole()
@@ -225,9 +226,9 @@ void tst_FindBar::longArticle_countedWhole()
     QVERIFY(start(fixture));
     MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"конце"_s);
-    QTRY_COMPARE(bar->countText(), u"Не найдено"_s);
+    WAIT_COMPARE(bar->countText(), u"Не найдено"_s);
     form->wordList()->setRow(2);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->countText(), u"1 из 5"_s, 15000);
+    WAIT_COMPARE_WITH_TIMEOUT(bar->countText(), u"1 из 5"_s, 15000);
     QVERIFY(fixture.articleText().trimmed().endsWith(u"дом в конце"_s));
 }
 
@@ -237,10 +238,10 @@ void tst_FindBar::closeFindBar_fromOutside()
     QVERIFY(start(fixture));
     MainWindow *form = fixture.form();
     FindBar *bar = openAndType(form, u"дом"_s);
-    QTRY_COMPARE(bar->countText(), u"1 из 4"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 4"_s);
     form->closeFindBar();
     QVERIFY(!bar->isVisible());
-    QTRY_COMPARE(form->articleView()->selectedText(), QString());
+    WAIT_COMPARE(form->articleView()->selectedText(), QString());
     form->closeFindBar(); // closed already: nothing happens
     QVERIFY(!bar->isVisible());
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/instance_requests.h"
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "instance/single_instance.h"
 #include "main_window_fixture.h"
@@ -66,7 +67,7 @@ void tst_InstanceRequests::startupWord_showsAsTyped_historyUntouched()
 
     fixture.show();
 
-    QTRY_COMPARE(requests.pending(), 0);
+    WAIT_COMPARE(requests.pending(), 0);
     QCOMPARE(form->queryBox()->text(), u"светильник"_s);
     QVERIFY(fixture.waitForArticle(u"СВЕТИЛЬНИК — статья 4"_s));
     QCOMPARE(form->queryBox()->listItems(), QStringList{u"лампа"_s});
@@ -106,7 +107,7 @@ void tst_InstanceRequests::handOverDuringStartup_waitsForIt()
 
     fixture.show();
 
-    QTRY_COMPARE(requests.pending(), 0);
+    WAIT_COMPARE(requests.pending(), 0);
     QCOMPARE(form->queryBox()->text(), u"лампа"_s);
     QVERIFY(fixture.waitForArticle(u"ЛАМПА — статья 1"_s));
     // The article on show before it was the first one's.
@@ -233,9 +234,9 @@ void tst_InstanceRequests::handOversThenCloseMetByAStart_historyKeepsEverything(
     };
     for (const QString &word : {u"лампа"_s, u"светило"_s}) {
         const auto process = starter(word);
-        QTRY_COMPARE(process->state(), QProcess::NotRunning);
+        WAIT_COMPARE(process->state(), QProcess::NotRunning);
         QCOMPARE(process->exitCode(), 0);
-        QTRY_COMPARE(form->queryBox()->text(), word);
+        WAIT_COMPARE(form->queryBox()->text(), word);
     }
     QCOMPARE(form->queryBox()->listItems(), (QStringList{u"лампа"_s, u"абажур"_s}));
 
@@ -245,12 +246,12 @@ void tst_InstanceRequests::handOversThenCloseMetByAStart_historyKeepsEverything(
     QSignalSpy closingAnswered(&instance, &SingleInstance::closingAnswered);
     const auto late = starter(u"светильник"_s);
     // The late start is answered "closing" and keeps waiting.
-    QTRY_VERIFY_WITH_TIMEOUT(!closingAnswered.isEmpty(), 20000);
+    WAIT_VERIFY_WITH_TIMEOUT(!closingAnswered.isEmpty(), 20000);
     QCOMPARE(late->state(), QProcess::Running);
     QCOMPARE(form->queryBox()->text(), u"светило"_s);
 
     instance.releaseName();
-    QTRY_COMPARE_WITH_TIMEOUT(late->state(), QProcess::NotRunning, 20000);
+    WAIT_COMPARE_WITH_TIMEOUT(late->state(), QProcess::NotRunning, 20000);
     QCOMPARE(late->exitCode(), 3);
     QCOMPARE(loadHistoryFile(u"CFiles/history.trv"_s), (QStringList{u"лампа"_s, u"абажур"_s}));
 }

@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWindow>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "lookup/selection_lookup.h"
 #include "main_window_fixture.h"
@@ -159,7 +160,7 @@ MainWindow *tst_LookupFromArticle::startLampSet(MainWindowFixture &fixture)
         return nullptr;
     // The first tick after creation has passed.
     QTimer *tick = form->pointerWatch();
-    return QTest::qWaitFor([tick] { return !tick->isActive(); }, 2000) ? form : nullptr;
+    return waitUntil([tick] { return !tick->isActive(); }, 2000) ? form : nullptr;
 }
 
 void tst_LookupFromArticle::doubleClick_looksUpTheWord()
@@ -173,7 +174,7 @@ void tst_LookupFromArticle::doubleClick_looksUpTheWord()
 
     doubleClickAt(form, word);
 
-    QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
+    WAIT_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
     QCOMPARE(lookedUp.at(0).at(0).toString(), u"СВЕТ"_s);
     QCOMPARE(form->queryBox()->text(), u"свет"_s);
     QCOMPARE(form->wordList()->row(), 2);
@@ -195,13 +196,13 @@ void tst_LookupFromArticle::doubleClick_againBeforeTheTick_oneLookUp()
     QVERIFY(form->pointerWatch()->isActive());
     QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, form->mapFromGlobal(word));
 
-    QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
+    WAIT_COMPARE_WITH_TIMEOUT(lookedUp.size(), 1, 3000);
     QVERIFY(fixture.waitForArticle(u"СВЕТИЛО — статья 2"_s));
     // Neither the tick nor a wait for the engine's selection is pending, so
     // that no second look-up can follow.
     const SelectionLookup *lookup = form->findChild<SelectionLookup *>();
     QVERIFY(lookup);
-    QTRY_VERIFY(!form->pointerWatch()->isActive() && !lookup->waiting());
+    WAIT_VERIFY(!form->pointerWatch()->isActive() && !lookup->waiting());
     QCOMPARE(lookedUp.size(), 1);
     QCOMPARE(form->queryBox()->listItems(), QStringList{u"абажур"_s});
     QCOMPARE(form->wordList()->row(), 2);
@@ -223,7 +224,7 @@ void tst_LookupFromArticle::doubleClick_wordWithoutHeadword()
     QSignalSpy lookedUp(form, &MainWindow::selectionLookedUp);
     if (selectedBefore) {
         selectElement(form->articleView(), u"x"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"лампы"_s, 3000);
+        WAIT_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"лампы"_s, 3000);
     }
     const QPoint word = elementCentre(form, u"x"_s);
 
@@ -231,7 +232,7 @@ void tst_LookupFromArticle::doubleClick_wordWithoutHeadword()
     // shows the word, and the history still gets the headword on show.
     for (int round = 1; round <= 2; ++round) {
         doubleClickAt(form, word);
-        QTRY_COMPARE_WITH_TIMEOUT(lookedUp.size(), round, 3000);
+        WAIT_COMPARE_WITH_TIMEOUT(lookedUp.size(), round, 3000);
         QCOMPARE(lookedUp.last().at(0).toString(), u"лампы"_s);
         QCOMPARE(form->queryBox()->text(), u"лампы"_s);
         QCOMPARE(form->wordList()->row(), 0);
@@ -274,11 +275,11 @@ void tst_LookupFromArticle::selection_lengthLimits()
 
     const QString pageSelection = selectInPage(form->articleView(), selection);
     QCOMPARE(pageSelection, selection);
-    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), selection, 3000);
+    WAIT_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), selection, 3000);
 
     // A tick with no double-click pending reads the selection at once.
     form->pointerWatch()->start();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->pointerWatch()->isActive(), 2000);
+    WAIT_VERIFY_WITH_TIMEOUT(!form->pointerWatch()->isActive(), 2000);
 
     if (lookedUp.isEmpty()) {
         QCOMPARE(spy.size(), 0);
@@ -344,7 +345,7 @@ void tst_LookupFromArticle::doubleClick_onTheWordList_nothing()
     QVERIFY(form);
     QSignalSpy lookedUp(form, &MainWindow::selectionLookedUp);
     selectElement(form->articleView(), u"w"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"СВЕТ"_s, 3000);
+    WAIT_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"СВЕТ"_s, 3000);
 
     // On the current row, so the article and its selection stay.
     const QRect rowRect = form->wordList()->visualRect(form->wordList()->model()->index(0, 0));
@@ -353,7 +354,7 @@ void tst_LookupFromArticle::doubleClick_onTheWordList_nothing()
     doubleClickAt(form, onList);
 
     QVERIFY(!form->pointerWatch()->isActive());
-    QTest::qWait(300); // no look-up may follow within this time
+    runEventsFor(300); // no look-up may follow within this time
     QCOMPARE(lookedUp.size(), 0);
     QCOMPARE(form->queryBox()->count(), 0);
     QCOMPARE(form->wordList()->row(), 0);
@@ -378,7 +379,7 @@ void tst_LookupFromArticle::viewScreenRect_followsTheView()
     QCOMPARE(after, QRect(form->articleView()->mapToGlobal(QPoint(0, 0)), form->articleView()->size()));
 
     form->move(form->pos() + QPoint(17, 9));
-    QTRY_COMPARE(form->viewScreenRect().topLeft(), after.topLeft() + QPoint(17, 9));
+    WAIT_COMPARE(form->viewScreenRect().topLeft(), after.topLeft() + QPoint(17, 9));
 }
 
 void tst_LookupFromArticle::copy1Click_data()
@@ -397,7 +398,7 @@ void tst_LookupFromArticle::copy1Click()
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(u"прежнее"_s);
     QCOMPARE(selectInPage(form->articleView(), selection), selection);
-    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), selection, 3000);
+    WAIT_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), selection, 3000);
 
     form->copySelection();
 
@@ -413,19 +414,19 @@ void tst_LookupFromArticle::rightClick_menuCopiesTheSelection()
     QVERIFY(form);
     QGuiApplication::clipboard()->clear();
     selectElement(form->articleView(), u"w"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"СВЕТ"_s, 3000);
+    WAIT_COMPARE_WITH_TIMEOUT(form->articleView()->selectedText(), u"СВЕТ"_s, 3000);
     const QPoint word = elementCentre(form, u"w"_s);
     QCursor::setPos(word);
     const auto closeMenu = qScopeGuard([form] { form->contextMenu()->close(); });
 
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->mapFromGlobal(word));
 
-    QTRY_VERIFY_WITH_TIMEOUT(form->contextMenu()->isVisible(), 3000);
+    WAIT_VERIFY_WITH_TIMEOUT(form->contextMenu()->isVisible(), 3000);
     QCOMPARE(form->contextMenu()->actions(), QList<QAction *>{form->copyAction()});
     QCOMPARE(form->copyAction()->text(), u"Копировать"_s);
     QTest::mouseClick(form->contextMenu(), Qt::LeftButton, {},
                       form->contextMenu()->actionGeometry(form->copyAction()).center());
-    QTRY_VERIFY(!form->contextMenu()->isVisible());
+    WAIT_VERIFY(!form->contextMenu()->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->text(), form->articleView()->selectedText());
     QVERIFY(QGuiApplication::clipboard()->text().contains(u"СВЕТ"_s));
     QVERIFY(fixture.errors.isEmpty());

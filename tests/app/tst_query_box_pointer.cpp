@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "query_box_driver.h"
@@ -47,13 +48,13 @@ void tst_QueryBoxPointer::pointerOverList_takesFocusFromView()
     box->setText(u"дом"_s);
     box->lineEdit()->setSelection(0, 2);
     form->articleView()->setFocusToDoc();
-    QTRY_VERIFY(!boxHasFocus(form));
+    WAIT_VERIFY(!boxHasFocus(form));
     QSignalSpy moved(form->wordList(), &WordListView::mouseMoved);
 
     QWidget *rows = form->wordList()->viewport();
     QTest::mouseMove(rows, rows->rect().center());
 
-    QTRY_VERIFY(!moved.isEmpty());
+    WAIT_VERIFY(!moved.isEmpty());
     QVERIFY(boxHasFocus(form));
     QCOMPARE(box->lineEdit()->cursorPosition(), 3);
     QVERIFY(!box->lineEdit()->hasSelectedText());
@@ -70,7 +71,7 @@ void tst_QueryBoxPointer::pointerOverList_inactiveWindow_activatesWithBoxFocused
     QueryBox *box = form->queryBox();
     box->setText(u"дом"_s);
     form->wordList()->setFocus();
-    QTRY_VERIFY(!boxHasFocus(form));
+    WAIT_VERIFY(!boxHasFocus(form));
     // Another window takes the activation.
     QWidget other;
     other.setGeometry(form->geometry().right() + 20, form->y(), 200, 100);
@@ -82,8 +83,8 @@ void tst_QueryBoxPointer::pointerOverList_inactiveWindow_activatesWithBoxFocused
     QWidget *rows = form->wordList()->viewport();
     QTest::mouseMove(rows, rows->rect().center());
 
-    QTRY_VERIFY(form->isActiveWindow());
-    QTRY_VERIFY(boxHasFocus(form));
+    WAIT_VERIFY(form->isActiveWindow());
+    WAIT_VERIFY(boxHasFocus(form));
     QCOMPARE(box->lineEdit()->cursorPosition(), 3);
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -109,7 +110,7 @@ void tst_QueryBoxPointer::pointerEntersBox_afterStartupOnly()
     box->setText(u"дом"_s);
     if (!boxFocusedBefore) {
         form->wordList()->setFocus();
-        QTRY_VERIFY(!boxHasFocus(form));
+        WAIT_VERIFY(!boxHasFocus(form));
     }
     box->lineEdit()->setSelection(0, 2);
     fixture.form()->markStartupDone(startupDone);
@@ -120,7 +121,7 @@ void tst_QueryBoxPointer::pointerEntersBox_afterStartupOnly()
 
     QTest::mouseMove(window, box->mapTo(form, QPoint(5, box->height() / 2)));
 
-    QTRY_COMPARE(entered.size(), 1);
+    WAIT_COMPARE(entered.size(), 1);
     QCOMPARE(boxHasFocus(form), startupDone || boxFocusedBefore);
     if (startupDone) {
         QCOMPARE(box->lineEdit()->cursorPosition(), 3);

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "query_box_driver.h"
@@ -290,7 +291,7 @@ void tst_QueryBoxSteps::dropDown_f4OpensHistory_arrowsStepThroughIt()
     QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
 
     tapKey(form, Qt::Key_F4);
-    QTRY_VERIFY(box->view()->isVisible());
+    WAIT_VERIFY(box->view()->isVisible());
     const int opened = box->view()->currentIndex().row();
     QVERIFY(opened >= 0 && opened + 2 < box->count());
 
@@ -316,7 +317,7 @@ void tst_QueryBoxSteps::dropDown_f4OpensHistory_arrowsStepThroughIt()
     const QString chosen = box->itemText(opened + 1);
     tapKey(form, Qt::Key_Return);
 
-    QTRY_VERIFY(!box->view()->isVisible());
+    WAIT_VERIFY(!box->view()->isVisible());
     QCOMPARE(box->text(), chosen);
     QCOMPARE(form->wordList()->row(), int(QueryBoxWords.indexOf(chosen.toUpper())));
     QCOMPARE(rowsOf(handled), expectedRows);

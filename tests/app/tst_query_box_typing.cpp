@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "query_box_driver.h"
@@ -205,7 +206,7 @@ void tst_QueryBoxTyping::leavingBox_runsNoSearch()
     // Enter, then the focus leaves for the view: neither is an edit or a choice.
     tapKey(form, Qt::Key_Return);
     form->articleView()->setFocusToDoc();
-    QTRY_VERIFY(!boxHasFocus(form));
+    WAIT_VERIFY(!boxHasFocus(form));
 
     QVERIFY(changed.isEmpty());
     QCOMPARE(form->wordList()->topRow(), top);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "event_wait.h"
 #include "fulltext/index_location.h"
 #include "fulltext_ui/search_index_keeper.h"
 #include "fulltext_ui/search_window.h"
@@ -61,7 +62,7 @@ void tst_SearchHostileIndex::hostileIndexBesideTheSet()
             [&] { statuses.append(window->statusLine()->text()); });
     // "изба" shows ИЗБА's own text, the one a hostile file may have changed.
     search_fixture::typeText(window->queryLine(), u"изба"_s);
-    QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 2"_s);
+    WAIT_COMPARE(window->statusLine()->text(), u"Найдено статей: 2"_s);
 
     const bool rebuilt = std::any_of(statuses.begin(), statuses.end(), [](const QString &text) {
         return text.startsWith(u"Указатель повреждён, строится заново"_s);

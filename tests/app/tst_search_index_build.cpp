@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "event_wait.h"
 #include "fulltext/index_builder.h"
 #include "fulltext/index_location.h"
 #include "fulltext_ui/search_index_keeper.h"
@@ -102,7 +103,7 @@ void tst_SearchIndexBuild::missingIndex_builtIntoCacheWithProgress()
     // Typed while the index is built: searched once it is there.
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
 
-    QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
+    WAIT_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
     QVERIFY2(anyStartsWith(statuses.texts, u"Строится указатель… "_s), qPrintable(statuses.texts.join(u'\n')));
     QVERIFY(statuses.texts.contains(u"Строится указатель… 100 %"_s));
     QCOMPARE(window->resultList()->model()->rowCount(), 3);
@@ -133,7 +134,7 @@ void tst_SearchIndexBuild::damagedIndex_rebuiltWithItsStatus()
     statuses.texts.append(window->statusLine()->text());
     search_fixture::typeText(window->queryLine(), u"изба"_s);
 
-    QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 2"_s);
+    WAIT_COMPARE(window->statusLine()->text(), u"Найдено статей: 2"_s);
     QVERIFY2(anyStartsWith(statuses.texts, u"Указатель повреждён, строится заново"_s),
              qPrintable(statuses.texts.join(u'\n')));
     // The damaged file beside the set is left as it was.
@@ -187,7 +188,7 @@ void tst_SearchIndexBuild::setChangedUnderWindow_searchesLoadedSetOnly()
     QVERIFY(fixture.waitForArticle(u"БАЛКОН"_s));
     if (openBefore) {
         form->openSearchWindow();
-        QTRY_COMPARE(form->searchWindow()->indexKeeper()->state(), SearchIndexKeeper::State::Ready);
+        WAIT_COMPARE(form->searchWindow()->indexKeeper()->state(), SearchIndexKeeper::State::Ready);
         form->searchWindow()->reject();
     }
 
@@ -201,7 +202,7 @@ void tst_SearchIndexBuild::setChangedUnderWindow_searchesLoadedSetOnly()
     QVERIFY(search_fixture::waitForResults(window));
 
     if (loadedSearched) {
-        QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
+        WAIT_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
         const QStringList headwords{u"ЛОШАДЬ"_s, u"КОНЬ"_s, u"ТЕЛЕГА"_s};
         QCOMPARE(window->resultsModel()->rowCount(), 3);
         for (int row = 0; row < 3; ++row) {
@@ -209,7 +210,7 @@ void tst_SearchIndexBuild::setChangedUnderWindow_searchesLoadedSetOnly()
             QCOMPARE(window->resultsModel()->hit(row)->entry, search_fixture::entryOf(headwords[row]));
         }
     } else {
-        QTRY_VERIFY(window->statusLine()->text().startsWith(u"Словарь изменился"_s));
+        WAIT_VERIFY(window->statusLine()->text().startsWith(u"Словарь изменился"_s));
         QCOMPARE(window->indexKeeper()->state(), SearchIndexKeeper::State::SetChanged);
         QCOMPARE(window->resultsModel()->rowCount(), 0);
         // Nothing was built of the new files for the old entry numbers.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "event_wait.h"
 #include "fulltext_ui/search_results_model.h"
 #include "fulltext_ui/search_window.h"
 #include "gui_test_main.h"
@@ -113,7 +114,7 @@ void tst_SearchWindow::ctrlShiftF_opensFromEveryControl()
         form->wordList()->setFocus();
     else if (control == u"view"_s)
         form->articleView()->setFocusToDoc();
-    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form);
+    WAIT_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form);
 
     SearchWindow *window = search_fixture::openByKey(form);
 
@@ -121,7 +122,7 @@ void tst_SearchWindow::ctrlShiftF_opensFromEveryControl()
     QCOMPARE(window->windowTitle(), u"Поиск по статьям"_s);
     QVERIFY(!window->isModal());
     QCOMPARE(window->parentWidget(), static_cast<QWidget *>(form));
-    QTRY_VERIFY(window->isActiveWindow());
+    WAIT_VERIFY(window->isActiveWindow());
     // The Shift press empties the query box first, as it always does there.
     QCOMPARE(form->queryBox()->text(), control == u"box"_s ? QString() : u"дом"_s);
     QVERIFY(fixture.errors.isEmpty());
@@ -203,7 +204,7 @@ void tst_SearchWindow::choosingResult_showsEntry()
     const QStringList history = form->queryBox()->listItems();
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
-    QTRY_VERIFY(window->isActiveWindow());
+    WAIT_VERIFY(window->isActiveWindow());
     form->queryBox()->setText(boxBefore);
     search_fixture::typeText(window->queryLine(), u"лошадь"_s);
     QVERIFY(search_fixture::waitForResults(window));
@@ -234,7 +235,7 @@ void tst_SearchWindow::choosingResult_showsEntry()
     QCOMPARE(form->wordListController().rowToEntry(form->wordList()->row()), entry);
     QCOMPARE(form->queryBox()->text(), boxAfter);
     QCOMPARE(form->queryBox()->listItems(), history);
-    QTRY_COMPARE(markedText(form->articleView()), u"лошадь"_s);
+    WAIT_COMPARE(markedText(form->articleView()), u"лошадь"_s);
     QVERIFY(window->isActiveWindow());
     QCOMPARE(QApplication::focusWidget()->window(), static_cast<QWidget *>(window));
     QVERIFY(fixture.errors.isEmpty());
@@ -283,7 +284,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
     QTest::keyClick(window->queryLine(), Qt::Key_Down);
     QVERIFY(fixture.waitForArticle(u"Жилое здание"_s));
-    QTRY_COMPARE(markedText(form->articleView()), u"изба"_s);
+    WAIT_COMPARE(markedText(form->articleView()), u"изба"_s);
     // A node of our own: a page shown anew would not have it.
     runJavaScript(form->articleView(), u"document.body.appendChild(document.createElement('span')).id = 'probe'"_s);
     QSignalSpy handled(form, &MainWindow::rowChoiceHandled);
@@ -293,7 +294,7 @@ void tst_SearchWindow::currentRow_highlightsChangeWithoutReshow()
     QVERIFY(search_fixture::waitForResults(window));
     QTest::keyClick(window->queryLine(), Qt::Key_Return);
 
-    QTRY_COMPARE(markedText(form->articleView()), u"здание"_s);
+    WAIT_COMPARE(markedText(form->articleView()), u"здание"_s);
     QCOMPARE(handled.size(), 0);
     QCOMPARE(runJavaScript(form->articleView(), u"!!document.getElementById('probe')"_s).toBool(), true);
     QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОМ"_s);
@@ -317,9 +318,9 @@ void tst_SearchWindow::escape_closesAndKeepsQuery()
 
     QTest::keyClick(window->queryLine(), Qt::Key_Escape);
 
-    QTRY_VERIFY(!window->isVisible());
+    WAIT_VERIFY(!window->isVisible());
     // The main window has the keyboard back.
-    QTRY_VERIFY(form->isActiveWindow());
+    WAIT_VERIFY(form->isActiveWindow());
     form->queryBox()->setFocus();
     QCOMPARE(search_fixture::openByKey(form), window);
     QCOMPARE(window->queryLine()->text(), u"лошадь"_s);
@@ -335,7 +336,7 @@ void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
     SearchWindow *window = search_fixture::openByKey(form);
     QVERIFY(window);
     window->move(form->geometry().right() + 20, form->y());
-    QTRY_VERIFY(window->isActiveWindow());
+    WAIT_VERIFY(window->isActiveWindow());
     form->wordList()->setFocus();
     QSignalSpy moved(form->wordList(), &WordListView::mouseMoved);
     QSignalSpy entered(form->queryBox(), &QueryBox::mouseEntered);
@@ -345,17 +346,17 @@ void tst_SearchWindow::pointerOverMainWindow_leavesSearchWindowActive()
     QTest::mouseMove(mainWindow, form->aboutButton()->mapTo(form, form->aboutButton()->rect().center()));
     QTest::mouseMove(mainWindow, form->queryBox()->mapTo(form, QPoint(5, form->queryBox()->height() / 2)));
 
-    QTRY_VERIFY(!moved.isEmpty());
-    QTRY_VERIFY(!entered.isEmpty());
+    WAIT_VERIFY(!moved.isEmpty());
+    WAIT_VERIFY(!entered.isEmpty());
     QVERIFY(window->isActiveWindow());
     QVERIFY(window->queryLine()->hasFocus());
     QCOMPARE(form->focusWidget(), static_cast<QWidget *>(form->wordList()));
 
     // With the search window in the background the rule is as before.
     form->activateWindow();
-    QTRY_VERIFY(form->isActiveWindow());
+    WAIT_VERIFY(form->isActiveWindow());
     QTest::mouseMove(form->wordList()->viewport(), form->wordList()->viewport()->rect().center() + QPoint(0, 5));
-    QTRY_VERIFY(form->queryBox()->lineEdit()->hasFocus());
+    WAIT_VERIFY(form->queryBox()->lineEdit()->hasFocus());
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -367,7 +368,7 @@ void tst_SearchWindow::placement_besideMainWindowAndRemembered()
     const QRect screen = form->screen()->availableGeometry();
     form->resize(form->minimumSize());
     form->move(screen.topLeft());
-    QTRY_COMPARE(form->frameGeometry().topLeft(), screen.topLeft());
+    WAIT_COMPARE(form->frameGeometry().topLeft(), screen.topLeft());
     // Remembered on a screen that is gone: its size is kept, its place not.
     const QString settings = fixture.path(u"CFiles/glossa.ini"_s);
     const QString gone = u"-30000,-30000,300,250"_s;
@@ -384,23 +385,23 @@ void tst_SearchWindow::placement_besideMainWindowAndRemembered()
 
     // A place not chosen by the user is not written.
     QTest::keyClick(window->queryLine(), Qt::Key_Escape);
-    QTRY_VERIFY(!window->isVisible());
+    WAIT_VERIFY(!window->isVisible());
     QCOMPARE(QSettings(settings, QSettings::IniFormat).value(u"SearchWindow/Geometry"_s).toStringList().join(u','),
              gone);
 
     // One the user gives it is, and the next window takes it.
-    QTRY_VERIFY(form->isActiveWindow());
+    WAIT_VERIFY(form->isActiveWindow());
     form->queryBox()->setFocus();
     QCOMPARE(search_fixture::openByKey(form), window);
     window->move(screen.topLeft() + QPoint(20, 30));
     window->resize(320, 260);
     QTest::keyClick(window->queryLine(), Qt::Key_Escape);
-    QTRY_VERIFY(!window->isVisible());
+    WAIT_VERIFY(!window->isVisible());
     QCOMPARE(QSettings(settings, QSettings::IniFormat).value(u"SearchWindow/Geometry"_s).toStringList(),
              (QStringList{QString::number(window->x()), QString::number(window->y()), u"320"_s, u"260"_s}));
     const QPoint remembered = window->pos();
     delete window;
-    QTRY_VERIFY(form->isActiveWindow());
+    WAIT_VERIFY(form->isActiveWindow());
     form->queryBox()->setFocus();
     SearchWindow *again = search_fixture::openByKey(form);
     QVERIFY(again);
@@ -420,7 +421,7 @@ void tst_SearchWindow::x11_keysInRussianGroupDriveSearchWindow()
     QVERIFY(startIndexed(fixture));
     MainWindow *form = fixture.form();
     // The program locks the Russian group while its window is active.
-    GLOSSA_REQUIRE_RUSSIAN_GROUP(QTest::qWaitFor([] { return x11_keys::lockedGroup() > 0; }, 2000));
+    GLOSSA_REQUIRE_RUSSIAN_GROUP(waitUntil([] { return x11_keys::lockedGroup() > 0; }, 2000));
     const int russian = x11_keys::lockedGroup();
     form->wordList()->setFocus();
 
@@ -428,25 +429,25 @@ void tst_SearchWindow::x11_keysInRussianGroupDriveSearchWindow()
     // is Ctrl+Shift+А there.
     x11_keys::press(form, XK_f, ControlMask | ShiftMask);
     SearchWindow *window = nullptr;
-    QTRY_VERIFY((window = form->searchWindow()) && window->isActiveWindow());
-    QTRY_VERIFY(window->queryLine()->hasFocus());
+    WAIT_VERIFY((window = form->searchWindow()) && window->isActiveWindow());
+    WAIT_VERIFY(window->queryLine()->hasFocus());
     QCOMPARE(x11_keys::lockedGroup(), russian);
 
     QVERIFY(x11_keys::typeRussian(window, u"лошадь"_s));
-    QTRY_COMPARE(window->queryLine()->text(), u"лошадь"_s);
-    QTRY_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
+    WAIT_COMPARE(window->queryLine()->text(), u"лошадь"_s);
+    WAIT_COMPARE(window->statusLine()->text(), u"Найдено статей: 3"_s);
 
     x11_keys::press(window, XK_Down);
     QVERIFY(fixture.waitForArticle(u"Крупное животное"_s));
     x11_keys::press(window, XK_Down);
-    QTRY_COMPARE(fixture.form()->wordListController().currentHeadword(), u"КОНЬ"_s);
+    WAIT_COMPARE(fixture.form()->wordListController().currentHeadword(), u"КОНЬ"_s);
     x11_keys::press(window, XK_Return);
     QVERIFY(window->isActiveWindow());
     QCOMPARE(x11_keys::lockedGroup(), russian);
 
     x11_keys::press(window, XK_Escape);
-    QTRY_VERIFY(!window->isVisible());
-    QTRY_VERIFY(form->isActiveWindow());
+    WAIT_VERIFY(!window->isVisible());
+    WAIT_VERIFY(form->isActiveWindow());
     QCOMPARE(x11_keys::lockedGroup(), russian);
     QVERIFY(fixture.errors.isEmpty());
 #endif

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/zoom_control.h"
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "russian_keymap.h"
@@ -50,32 +51,32 @@ void tst_ShortcutsX11::keysWorkInTheRussianGroup()
     QVERIFY(QTest::qWaitForWindowActive(form));
     QVERIFY(fixture.waitForArticle(u"ДОМ — статья 0"_s));
     GLOSSA_REQUIRE_RUSSIAN_GROUP(x11_keys::hasRussianLetters());
-    QTRY_COMPARE(x11_keys::lockedGroup(), 1); // the viewer locked the Russian group
+    WAIT_COMPARE(x11_keys::lockedGroup(), 1); // the viewer locked the Russian group
     form->wordList()->setFocus();
 
     x11_keys::press(form, XK_equal, ControlMask);
-    QTRY_COMPARE(form->zoom()->factor(), 1.1);
+    WAIT_COMPARE(form->zoom()->factor(), 1.1);
     x11_keys::press(form, XK_minus, ControlMask);
     x11_keys::press(form, XK_minus, ControlMask);
-    QTRY_COMPARE(form->zoom()->factor(), 0.9);
+    WAIT_COMPARE(form->zoom()->factor(), 0.9);
     x11_keys::press(form, XK_0, ControlMask);
-    QTRY_COMPARE(form->zoom()->factor(), 1.0);
+    WAIT_COMPARE(form->zoom()->factor(), 1.0);
     x11_keys::press(form, XK_equal, ControlMask | ShiftMask); // Ctrl+Plus
-    QTRY_COMPARE(form->zoom()->factor(), 1.1);
+    WAIT_COMPARE(form->zoom()->factor(), 1.1);
 
     FindBar *bar = form->findBar();
     x11_keys::press(form, XK_f, ControlMask);
-    QTRY_VERIFY(bar->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), bar->field());
+    WAIT_VERIFY(bar->isVisible());
+    WAIT_COMPARE(QApplication::focusWidget(), bar->field());
     QVERIFY(x11_keys::typeRussian(form, u"статья"_s));
-    QTRY_COMPARE(bar->field()->text(), u"статья"_s);
-    QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
+    WAIT_COMPARE(bar->field()->text(), u"статья"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 1"_s);
     form->wordList()->setFocus();
     x11_keys::press(form, XK_F3, 0);
-    QTRY_COMPARE(bar->countText(), u"1 из 1"_s);
+    WAIT_COMPARE(bar->countText(), u"1 из 1"_s);
     bar->field()->setFocus();
     x11_keys::press(form, XK_Escape, 0);
-    QTRY_VERIFY(!bar->isVisible());
+    WAIT_VERIFY(!bar->isVisible());
     QCOMPARE(x11_keys::lockedGroup(), 1);
 #endif
 }

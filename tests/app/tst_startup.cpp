@@ -27,6 +27,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "event_wait.h"
 #include <cerrno>
 #endif
 
@@ -318,7 +319,7 @@ void tst_Startup::layout_matchesDesign()
     QCOMPARE(form->wordList()->height(), 577 - 32);
 
     // The outer size never goes below 400 x 300.
-    QTRY_VERIFY(form->minimumSize().width() > 0);
+    WAIT_VERIFY(form->minimumSize().width() > 0);
     const QSize frame = form->frameGeometry().size() - form->size();
     QCOMPARE(form->minimumSize() + frame, QSize(400, 300));
 }
@@ -382,7 +383,7 @@ void tst_Startup::closeAsUser_duringStartup_closesAfterIt()
     QVERIFY(fixture.form()->startupDone());
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(QFile::remove(fixture.path(u"CFiles/history.trv"_s)));
-    QTRY_VERIFY(!form->isVisible());
+    WAIT_VERIFY(!form->isVisible());
     QVERIFY(QFileInfo(fixture.path(u"CFiles/history.trv"_s)).isFile());
     QVERIFY(!fixture.form()->viewedSet().words);
 }

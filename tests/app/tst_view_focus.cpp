@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "view/article_context_menu.h"
@@ -139,10 +140,10 @@ void tst_ViewFocus::rightPress_withheldOverViewUntilStartupEnds()
     QCOMPARE(counter.presses, reaches ? 1 : 0);
     if (target == u"view"_s) {
         if (reaches) {
-            QTRY_VERIFY_WITH_TIMEOUT(form->contextMenu()->isVisible(), 3000);
+            WAIT_VERIFY_WITH_TIMEOUT(form->contextMenu()->isVisible(), 3000);
             QCOMPARE(menuRequests.size(), 1);
         } else {
-            QTest::qWait(500); // no menu may be asked for within this time
+            runEventsFor(500); // no menu may be asked for within this time
             QCOMPARE(menuRequests.size(), 0);
             QVERIFY(!form->contextMenu()->isVisible());
         }
@@ -204,18 +205,18 @@ void tst_ViewFocus::focusTimer_movesFocusIntoView()
     QCursor::setPos(point);
 
     if (moves) {
-        QTRY_VERIFY_WITH_TIMEOUT(viewHasFocus(form), 2000);
+        WAIT_VERIFY_WITH_TIMEOUT(viewHasFocus(form), 2000);
         QVERIFY(form->articleView()->hasFocus());
         QCOMPARE(QApplication::focusWidget(), form->focusWidget());
         // While the pointer stays, later ticks change nothing.
         QWidget *inView = form->focusWidget();
         QSignalSpy ticks(form->viewFocusRetry(), &QTimer::timeout);
-        QTRY_VERIFY(ticks.size() >= 2);
+        WAIT_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), inView);
     } else {
         QSignalSpy ticks(form->viewFocusRetry(), &QTimer::timeout);
         form->retryViewFocus();
-        QTRY_VERIFY(ticks.size() >= 2);
+        WAIT_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), before);
         QVERIFY(!viewHasFocus(form));
     }
@@ -244,7 +245,7 @@ void tst_ViewFocus::focusTimer_aboutBoxInFront_movesNothing()
         QCursor::setPos(inView);
         QSignalSpy ticks(form->viewFocusRetry(), &QTimer::timeout);
         form->retryViewFocus();
-        QTRY_VERIFY(ticks.size() >= 2);
+        WAIT_VERIFY(ticks.size() >= 2);
         QCOMPARE(form->focusWidget(), before);
         checked = true;
     });

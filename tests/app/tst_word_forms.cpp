@@ -14,6 +14,7 @@
 
 #include "app/lookup_choices.h"
 #include "app/viewer_options.h"
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "lookup/word_form_analyser.h"
 #include "main_window_fixture.h"
@@ -217,8 +218,8 @@ void tst_WordForms::onByOption_stressedQueryAndLookUpFromTheArticle()
     bool selected = false;
     form->articleView()->page()->runJavaScript(u"window.getSelection().selectAllChildren(document.body)"_s,
                                                [&selected](const QVariant &) { selected = true; });
-    QTRY_VERIFY(selected);
-    QTRY_COMPARE(form->articleView()->selectedText().trimmed(), u"домами"_s);
+    WAIT_VERIFY(selected);
+    WAIT_COMPARE(form->articleView()->selectedText().trimmed(), u"домами"_s);
     form->watchPointer();
     QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"ДОМ"_s);
     QCOMPARE(form->queryBox()->text(), u"домами"_s);

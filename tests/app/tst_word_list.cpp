@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "page/article_page.h"
@@ -288,7 +289,7 @@ void tst_WordList::rowChangeByPointer_pageIsComposedPage()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
 
     QCOMPARE(grid->row(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    WAIT_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
     QVERIFY(shown.last().first().toBool());
     const QString expected = makePageHeader() + u"<div align=\"justify\"><B>ДОМ</B> — статья 1</div></body> </html>"_s;
     QCOMPARE(form->articleView()->currentPage(), expected);
@@ -312,9 +313,9 @@ void tst_WordList::failedPage_shownByErrorReport()
 
     form->wordList()->setRow(1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    WAIT_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
     QVERIFY(!shown.last().first().toBool());
-    QTRY_COMPARE(fixture.errors, QStringList{u"Страница статьи не показана."_s});
+    WAIT_COMPARE(fixture.errors, QStringList{u"Страница статьи не показана."_s});
     // The row change stands; the view keeps what the engine holds.
     QCOMPARE(form->wordList()->row(), 1);
     QCOMPARE(fixture.form()->wordListController().currentHeadword(), u"БАЛКОН"_s);

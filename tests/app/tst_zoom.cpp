@@ -13,6 +13,7 @@
 
 #include "app/settings_file.h"
 #include "app/zoom_control.h"
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "main_window_fixture.h"
 #include "store/history_file.h"
@@ -128,7 +129,7 @@ void tst_Zoom::keys()
         sendKey(form, key, Qt::ControlModifier, key == Qt::Key_0 ? u"0"_s : QString());
     QCOMPARE(form->zoom()->factor(), factor);
     QCOMPARE(form->articleView()->zoomFactor(), factor);
-    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - factor) < 0.05);
+    WAIT_VERIFY(qAbs(renderedZoom(form->articleView()) - factor) < 0.05);
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -195,12 +196,12 @@ void tst_Zoom::holdsForNextArticleAndOwnDocument()
 
     form->wordList()->setRow(2);
     QVERIFY(fixture.waitForArticle(articleOf(2)));
-    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - 1.25) < 0.05);
+    WAIT_VERIFY(qAbs(renderedZoom(form->articleView()) - 1.25) < 0.05);
 
     // Another head: the page gets a document of its own.
     form->articleView()->showHtml(u"<html><head><title>x</title></head><body>СВОЙ ДОКУМЕНТ</body></html>"_s);
     QVERIFY(fixture.waitForArticle(u"СВОЙ ДОКУМЕНТ"_s));
-    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - 1.25) < 0.05);
+    WAIT_VERIFY(qAbs(renderedZoom(form->articleView()) - 1.25) < 0.05);
     QCOMPARE(form->articleView()->zoomFactor(), 1.25);
 }
 
@@ -214,7 +215,7 @@ void tst_Zoom::remembered_readBackAfterRestart()
     form->wordList()->setFocus();
     sendKey(form, Qt::Key_Minus, Qt::ControlModifier);
     // Written within a second of the change, the window still open.
-    QTRY_COMPARE_WITH_TIMEOUT(readZoomSetting(fixture.path(SettingsFilePath)), std::optional<double>(0.9), 5000);
+    WAIT_COMPARE_WITH_TIMEOUT(readZoomSetting(fixture.path(SettingsFilePath)), std::optional<double>(0.9), 5000);
     sendKey(form, Qt::Key_Minus, Qt::ControlModifier);
     // The close writes what the timer has not yet.
     QVERIFY(fixture.close());
@@ -224,7 +225,7 @@ void tst_Zoom::remembered_readBackAfterRestart()
     form = fixture.start();
     QVERIFY(fixture.waitForArticle(articleOf(0)));
     QCOMPARE(form->zoom()->factor(), 0.8);
-    QTRY_VERIFY(qAbs(renderedZoom(form->articleView()) - 0.8) < 0.05);
+    WAIT_VERIFY(qAbs(renderedZoom(form->articleView()) - 0.8) < 0.05);
 }
 
 void tst_Zoom::unchanged_notWritten()

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+#include "event_wait.h"
 #include "fulltext_ui/search_runner.h"
 #include "platform/errors.h"
 
@@ -112,13 +113,13 @@ void tst_SearchRunner::supersededWhileRunning_neverDelivered()
     slow.heedsCancel = heedsCancel;
 
     runner.run(queryOf(u"л"_s), slow.work(u"OLD"_s));
-    QTRY_VERIFY(slow.started->load());
+    WAIT_VERIFY(slow.started->load());
     runner.run(queryOf(u"лошадь"_s), quickWork(u"NEW"_s));
     QVERIFY(runner.busy());
-    QTRY_VERIFY(slow.sawCancel->load());
+    WAIT_VERIFY(slow.sawCancel->load());
     slow.released->store(true);
 
-    QTRY_VERIFY(!runner.busy());
+    WAIT_VERIFY(!runner.busy());
     QCOMPARE(deliveredHeadwords(delivered), QStringList{u"NEW"_s});
     QCOMPARE(delivered.first().at(0).value<FullTextQuery>().terms, queryOf(u"лошадь"_s).terms);
 }
@@ -132,12 +133,12 @@ void tst_SearchRunner::supersededWhileWaiting_neverRuns()
     auto middleRuns = std::make_shared<std::atomic<int>>(0);
 
     runner.run(queryOf(u"л"_s), slow.work(u"FIRST"_s));
-    QTRY_VERIFY(slow.started->load());
+    WAIT_VERIFY(slow.started->load());
     runner.run(queryOf(u"ло"_s), quickWork(u"MIDDLE"_s, middleRuns));
     runner.run(queryOf(u"лош"_s), quickWork(u"LAST"_s));
     slow.released->store(true);
 
-    QTRY_VERIFY(!runner.busy());
+    WAIT_VERIFY(!runner.busy());
     QCOMPARE(deliveredHeadwords(delivered), QStringList{u"LAST"_s});
     QCOMPARE(middleRuns->load(), 0);
 }
@@ -150,16 +151,16 @@ void tst_SearchRunner::cancel_deliversNothing()
     slow.heedsCancel = false;
 
     runner.run(queryOf(u"л"_s), slow.work(u"OLD"_s));
-    QTRY_VERIFY(slow.started->load());
+    WAIT_VERIFY(slow.started->load());
     runner.cancel();
-    QVERIFY(slow.sawCancel->load() || QTest::qWaitFor([&] { return slow.sawCancel->load(); }));
+    QVERIFY(slow.sawCancel->load() || waitUntil([&] { return slow.sawCancel->load(); }));
     slow.released->store(true);
-    QTRY_VERIFY(!runner.busy());
+    WAIT_VERIFY(!runner.busy());
     QVERIFY(delivered.isEmpty());
 
     // The next query is delivered as usual.
     runner.run(queryOf(u"дом"_s), quickWork(u"ДОМ"_s));
-    QTRY_COMPARE(deliveredHeadwords(delivered), QStringList{u"ДОМ"_s});
+    WAIT_COMPARE(deliveredHeadwords(delivered), QStringList{u"ДОМ"_s});
 }
 
 void tst_SearchRunner::destroyedWhileRunning_cancelsAndWaits()
@@ -168,7 +169,7 @@ void tst_SearchRunner::destroyedWhileRunning_cancelsAndWaits()
     {
         SearchRunner runner;
         runner.run(queryOf(u"л"_s), slow.work(u"OLD"_s));
-        QTRY_VERIFY(slow.started->load());
+        WAIT_VERIFY(slow.started->load());
     }
     // The runner waited for its query, which it had cancelled.
     QVERIFY(slow.sawCancel->load());
@@ -181,7 +182,7 @@ void tst_SearchRunner::workError_deliveredAsError()
     runner.run(queryOf(u"дом"_s), [](const FullTextQuery &, const std::atomic<bool> &) -> SearchOutcome {
         throw Exception(u"the disk is gone"_s);
     });
-    QTRY_COMPARE(delivered.size(), 1);
+    WAIT_COMPARE(delivered.size(), 1);
     const auto outcome = delivered.first().at(1).value<SearchOutcome>();
     QCOMPARE(outcome.error, u"the disk is gone"_s);
     QVERIFY(outcome.hits.isEmpty());

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "event_wait.h"
 #include "instance/single_instance.h"
 
 using namespace Qt::StringLiterals;
@@ -239,7 +240,7 @@ void tst_SingleInstance::secondStart_sameFolder_handsOverAndExits0()
     QFETCH(bool, throughLink);
     QFETCH(QString, received);
     Window window(m_environment, m_folderA);
-    QTRY_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
+    WAIT_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
 
     QProcessEnvironment token;
     token.insert(u"DESKTOP_STARTUP_ID"_s, u"tok"_s);
@@ -247,13 +248,13 @@ void tst_SingleInstance::secondStart_sameFolder_handsOverAndExits0()
 
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(second.output, QString());
-    QTRY_COMPARE(window.requests(), QStringList{received});
+    WAIT_COMPARE(window.requests(), QStringList{received});
 }
 
 void tst_SingleInstance::secondStart_otherFolder_runsItsOwnWindow()
 {
     Window window(m_environment, m_folderA);
-    QTRY_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
+    WAIT_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
 
     const Started other = start(m_folderB, {u"свет"_s});
 
@@ -266,7 +267,7 @@ void tst_SingleInstance::killedWindow_leavesNothingThatStopsTheNext()
 {
     {
         Window window(m_environment, m_folderA);
-        QTRY_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
+        WAIT_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
         window.process().kill();
         QVERIFY(window.process().waitForFinished());
     }
@@ -282,21 +283,21 @@ void tst_SingleInstance::killedWindow_leavesNothingThatStopsTheNext()
 
     // And a window started after it holds the folder again.
     Window window(m_environment, m_folderA);
-    QTRY_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
+    WAIT_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
     QCOMPARE(start(m_folderA, {u"дом"_s}).exitCode, 0);
-    QTRY_COMPARE(window.requests().size(), 1);
+    WAIT_COMPARE(window.requests().size(), 1);
 }
 
 void tst_SingleInstance::closingWindow_starterWaitsThenRunsItsOwn()
 {
     Window window(m_environment, m_folderA);
-    QTRY_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
+    WAIT_VERIFY_WITH_TIMEOUT(window.printed(u"claimed "_s + expectedChannel()), 20000);
     const QString marker = m_root.filePath(u"history-written"_s);
     QFile::remove(marker);
 
     // The window writes its history for a while before it lets go.
     window.process().write((u"close 500 "_s + marker + u'\n').toUtf8());
-    QTRY_VERIFY_WITH_TIMEOUT(window.printed(u"closing"_s), 20000);
+    WAIT_VERIFY_WITH_TIMEOUT(window.printed(u"closing"_s), 20000);
     QProcessEnvironment markerName;
     markerName.insert(u"MARKER"_s, marker);
     const Started starter = start(m_folderA, {u"свет"_s}, markerName);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "event_wait.h"
 #include "lookup/selection_lookup.h"
 
 using namespace Qt::StringLiterals;
@@ -175,7 +176,7 @@ void tst_SelectionLookup::doubleClick_armsOneTick()
     QVERIFY(w.tickTimer.isActive());
     w.select(u"лампа"_s);
 
-    QTRY_COMPARE(w.lookedUp.size(), 1);
+    WAIT_COMPARE(w.lookedUp.size(), 1);
     QCOMPARE(w.texts(), QStringList{u"лампа"_s});
     // Stopped after its one tick: no second can come.
     QVERIFY(!w.tickTimer.isActive());
@@ -187,7 +188,7 @@ void tst_SelectionLookup::doubleClick_whileArmed_doesNotPutTheTickOff()
     Wiring w;
     w.lookup.doubleClicked();
     // Some of the tick's time has gone (looked at often, to stop short of the tick).
-    QVERIFY(QTest::qWaitFor([&] { return w.tickTimer.remainingTime() < w.tickTimer.interval() - 20; }));
+    QVERIFY(waitUntil([&] { return w.tickTimer.remainingTime() < w.tickTimer.interval() - 20; }));
     const int remaining = w.tickTimer.remainingTime();
     QVERIFY(remaining >= 0);
 
@@ -204,7 +205,7 @@ void tst_SelectionLookup::wait_runsOut_nothingLookedUp()
     w.lookup.tick();
     QVERIFY(w.lookup.waiting());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!w.lookup.waiting(), SelectionLookup::MaxWaitMs * 3);
+    WAIT_VERIFY_WITH_TIMEOUT(!w.lookup.waiting(), SelectionLookup::MaxWaitMs * 3);
     QCOMPARE(w.lookedUp.size(), 0);
 
     // The double-click is forgotten: the next tick reads what is selected at

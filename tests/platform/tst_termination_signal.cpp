@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "event_wait.h"
 #include "platform/termination_signal.h"
 
 class TestTerminationSignal : public QObject
@@ -30,7 +31,7 @@ private Q_SLOTS:
         QCOMPARE(std::raise(signalNumber), 0);
         // The handler only wrote into the pipe; nothing runs until the loop does.
         QCOMPARE(received.size(), 0);
-        QTRY_COMPARE(received.size(), 1);
+        WAIT_COMPARE(received.size(), 1);
         QCOMPARE(received.at(0).at(0).toInt(), signalNumber);
     }
 };

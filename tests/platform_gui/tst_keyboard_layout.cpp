@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "event_wait.h"
 #include "platform_gui/keyboard_layout.h"
 #include "russian_keymap.h"
 
@@ -122,7 +123,7 @@ using x11_keys::lockGroup;
 bool activate(QWidget *window)
 {
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window) && QTest::qWaitFor([window] { return window->isActiveWindow(); });
+    return QTest::qWaitForWindowActive(window) && waitUntil([window] { return window->isActiveWindow(); });
 }
 
 } // namespace
@@ -161,21 +162,21 @@ void TestKeyboardLayout::x11LocksRussianGroupWhileWindowIsActive()
     const int user = russian == 0 ? 1 : 0;
 
     // Activated while the window is active: locked at once.
-    QTRY_COMPARE(lockedGroup(), russian);
+    WAIT_COMPARE(lockedGroup(), russian);
 
     QVERIFY(activate(&otherWindow));
-    QTRY_COMPARE(lockedGroup(), initial);
+    WAIT_COMPARE(lockedGroup(), initial);
 
     // The user's own choice while the program is in the background is what comes back.
     lockGroup(user);
     QVERIFY(activate(&mainWindow));
-    QTRY_COMPARE(lockedGroup(), russian);
+    WAIT_COMPARE(lockedGroup(), russian);
     QVERIFY(activate(&otherWindow));
-    QTRY_COMPARE(lockedGroup(), user);
+    WAIT_COMPARE(lockedGroup(), user);
 
     // At the end the user's group is given back too.
     QVERIFY(activate(&mainWindow));
-    QTRY_COMPARE(lockedGroup(), russian);
+    WAIT_COMPARE(lockedGroup(), russian);
     layout.reset();
     QCOMPARE(lockedGroup(), user);
 #endif
@@ -207,11 +208,11 @@ void TestKeyboardLayout::x11KeepsGroupWhileAddedWindowIsActive()
     layout->addWindow(ownWindow);
     const int russian = layout->russianGroup();
     GLOSSA_REQUIRE_RUSSIAN_GROUP(russian >= 0);
-    QTRY_COMPARE(lockedGroup(), russian);
+    WAIT_COMPARE(lockedGroup(), russian);
 
     // From the main window to its own window and back: the group stays.
     QVERIFY(activate(ownWindow));
-    QTest::qWait(50);
+    runEventsFor(50);
     QCOMPARE(lockedGroup(), russian);
     QVERIFY(activate(&mainWindow));
     QCOMPARE(lockedGroup(), russian);
@@ -219,9 +220,9 @@ void TestKeyboardLayout::x11KeepsGroupWhileAddedWindowIsActive()
     // Another program's window (here: one not added) gets the user's group.
     QVERIFY(activate(ownWindow));
     QVERIFY(activate(&otherWindow));
-    QTRY_COMPARE(lockedGroup(), initial);
+    WAIT_COMPARE(lockedGroup(), initial);
     QVERIFY(activate(ownWindow));
-    QTRY_COMPARE(lockedGroup(), russian);
+    WAIT_COMPARE(lockedGroup(), russian);
     layout.reset();
     QCOMPARE(lockedGroup(), initial);
 #endif

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <optional>
 
+#include "event_wait.h"
 #include "platform/errors.h"
 #include "store/word_index.h"
 #include "store/word_index_preload.h"
@@ -102,7 +103,7 @@ void tst_WordIndexPreload::fileChangedAfterStart_isLoadedAgain()
     QVERIFY(writeFile(path, indexBytes({u"ДОМ\u20305"_s})));
 
     WordIndexPreload preload(path);
-    QTRY_VERIFY(preload.isDone());
+    WAIT_VERIFY(preload.isDone());
     const QDateTime firstStamp = QFileInfo(path).lastModified();
     if (later.isEmpty()) {
         QVERIFY(QFile::remove(path));

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>
+
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "event_wait.h"
 #include "platform_gui/error_report.h"
 #include "view/article_view.h"
 
@@ -22,7 +24,7 @@ QVariant runJavaScript(ArticleView *view, const QString &script)
     // Shared with the callback, which may come after the wait has given up.
     auto result = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 5000))
+    if (!waitUntil([&] { return result->has_value(); }, 5000))
         return {};
     return **result;
 }
@@ -128,7 +130,7 @@ bool MainWindowFixture::close()
 bool MainWindowFixture::doubleClickArmsLookUp()
 {
     QTimer *tick = m_form->pointerWatch();
-    if (!QTest::qWaitFor([tick] { return !tick->isActive(); }, 5000))
+    if (!waitUntil([tick] { return !tick->isActive(); }, 5000))
         return false;
     const QPoint centre = m_form->articleView()->mapToGlobal(m_form->articleView()->rect().center());
     QCursor::setPos(centre);
@@ -146,5 +148,5 @@ QString MainWindowFixture::articleText()
 
 bool MainWindowFixture::waitForArticle(const QString &text, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return articleText().contains(text); }, timeoutMs);
+    return waitUntil([&] { return articleText().contains(text); }, timeoutMs);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "event_wait.h"
 #include "fulltext/index_builder.h"
 #include "fulltext/index_location.h"
 #include "fulltext_ui/search_window.h"
@@ -51,7 +52,7 @@ SearchWindow *openByKey(MainWindow *form)
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     SearchWindow *window = form->searchWindow();
-    if (!window || !QTest::qWaitFor([window] { return window->isVisible() && window->queryLine()->hasFocus(); }))
+    if (!window || !waitUntil([window] { return window->isVisible() && window->queryLine()->hasFocus(); }))
         return nullptr;
     return window;
 }
@@ -67,7 +68,7 @@ void typeText(QWidget *widget, const QString &text)
 
 bool waitForResults(SearchWindow *window)
 {
-    return QTest::qWaitFor([window] { return !window->searching(); });
+    return waitUntil([window] { return !window->searching(); });
 }
 
 void removeCachedIndex(const QString &setFolder)

@@ -4,24 +4,37 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <memory>
 
+#include "event_wait.h"
 #include "page/article_page.h"
 #include "view/article_view.h"
+#include "view/body_insertion_script.h"
 
 using namespace Qt::StringLiterals;
 
-std::optional<QVariant> evalJs(ArticleView &view, const QString &script)
+namespace {
+
+std::optional<QVariant> evalJsIn(ArticleView &view, const QString &script, quint32 world)
 {
     // Shared with the callback, which may come after a timed-out wait.
     auto result = std::make_shared<std::optional<QVariant>>();
-    view.page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, webTimeoutMs))
+    view.page()->runJavaScript(script, world, [result](const QVariant &value) { *result = value; });
+    if (!waitUntil([&] { return result->has_value(); }, webTimeoutMs))
         return std::nullopt;
     return *result;
+}
+
+} // namespace
+
+std::optional<QVariant> evalJs(ArticleView &view, const QString &script)
+{
+    return evalJsIn(view, script, QWebEngineScript::MainWorld);
 }
 
 QString jsString(ArticleView &view, const QString &script)
@@ -33,6 +46,18 @@ QString jsString(ArticleView &view, const QString &script)
 QString bodyText(ArticleView &view)
 {
     return jsString(view, u"document.body.innerText"_s).trimmed();
+}
+
+bool waitForWholeBody(ArticleView &view, int timeoutMs)
+{
+    // The view's own script, in the world the view runs its scripts in.
+    const QString complete = u"typeof glossaBodyComplete !== 'function' || glossaBodyComplete()"_s;
+    return waitUntil(
+        [&] {
+            const std::optional<QVariant> answer = evalJsIn(view, complete, body_insertion::world);
+            return answer && answer->toBool();
+        },
+        timeoutMs);
 }
 
 QString markedPage(const QString &marker)
@@ -81,7 +106,7 @@ bool WebViewWindow::showAndWait(const QString &page, int timeoutMs)
 {
     QSignalSpy shown(view, &ArticleView::pageShown);
     view->showHtml(page);
-    if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, timeoutMs))
+    if (!waitUntil([&] { return !shown.isEmpty(); }, timeoutMs))
         return false;
     return shown.size() == 1 && shown.first().first().toBool();
 }

@@ -21,6 +21,9 @@ std::optional<QVariant> evalJs(ArticleView &view, const QString &script);
 QString jsString(ArticleView &view, const QString &script);
 // The plain text of the page's body, trimmed.
 QString bodyText(ArticleView &view);
+// Waits until all of the body on show is in: a long one goes in by parts
+// after the view reports the page shown.
+bool waitForWholeBody(ArticleView &view, int timeoutMs = webTimeoutMs);
 
 // A plain page whose body text is its marker, in a <p id="marker">.
 QString markedPage(const QString &marker);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "page/article_page.h"
 #include "view/article_view.h"
@@ -27,7 +28,7 @@ std::optional<QVariant> evalJs(ArticleView &view, const QString &script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     view.page()->runJavaScript(script, body_insertion::world, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, timeoutMs))
+    if (!waitUntil([&] { return result->has_value(); }, timeoutMs))
         return std::nullopt;
     return *result;
 }
@@ -119,14 +120,14 @@ bool tst_ArticleHighlights::showAndWait(const QString &page)
 {
     QSignalSpy shown(m_view.get(), &ArticleView::pageShown);
     m_view->showHtml(page);
-    return QTest::qWaitFor([&] { return !shown.isEmpty(); }, timeoutMs) && shown.first().first().toBool();
+    return waitUntil([&] { return !shown.isEmpty(); }, timeoutMs) && shown.first().first().toBool();
 }
 
 int tst_ArticleHighlights::highlightAndWait(const HighlightFinder &finder)
 {
     QSignalSpy done(m_view.get(), &ArticleView::highlighted);
     m_view->highlight(finder);
-    if (!QTest::qWaitFor([&] { return !done.isEmpty(); }, timeoutMs))
+    if (!waitUntil([&] { return !done.isEmpty(); }, timeoutMs))
         return -1;
     return done.last().first().toInt();
 }
@@ -214,14 +215,14 @@ void tst_ArticleHighlights::nextPage_hasNoMarks()
 
     QCOMPARE(marked(*m_view), QString());
     // A request for the page before that is answered late counts no more.
-    QTest::qWait(100);
+    runEventsFor(100);
     QCOMPARE(done.size(), 0);
     QCOMPARE(marked(*m_view), QString());
 
     // A request made right after the page is asked for waits for it.
     m_view->showHtml(articlePage(u"Телега — везут лошадью."_s, u"ТЕЛЕГА"_s));
     m_view->highlight(wordsFinder({u"лошадью"_s}));
-    QTRY_COMPARE_WITH_TIMEOUT(marked(*m_view), u"лошадью"_s, timeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(marked(*m_view), u"лошадью"_s, timeoutMs);
 }
 
 void tst_ArticleHighlights::selectionText_unchangedByMarks()
@@ -235,7 +236,7 @@ void tst_ArticleHighlights::selectionText_unchangedByMarks()
     QCOMPARE(highlightAndWait(wordsFinder({u"лошади"_s, u"телегу"_s})), 2);
 
     QCOMPARE(jsString(*m_view, selectAll), before);
-    QTRY_COMPARE(m_view->selectedText(), before);
+    WAIT_COMPARE(m_view->selectedText(), before);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_ArticleHighlights)

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "view/article_view.h"
 #include "view/body_insertion_script.h"
@@ -90,8 +91,9 @@ void tst_EmbeddedWBBody::bodyReplacement_sameAsFreshPage()
     QCOMPARE(replaced->view->url(), document);
     // A long body may still be going in by parts.
     const QString tailCount = u"String(document.querySelectorAll('#tail').length)"_s;
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*replaced->view, tailCount), article.contains(u"tail"_s) ? u"1"_s : u"0"_s,
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*replaced->view, tailCount), article.contains(u"tail"_s) ? u"1"_s : u"0"_s,
                               webTimeoutMs);
+    QVERIFY(waitForWholeBody(*replaced->view));
     const QString replacedText = jsString(*replaced->view, u"document.body.innerText"_s);
     const QString replacedHtml = jsString(*replaced->view, u"document.body.innerHTML"_s);
     const QString replacedHead = jsString(*replaced->view, u"document.head.innerHTML"_s);
@@ -100,6 +102,7 @@ void tst_EmbeddedWBBody::bodyReplacement_sameAsFreshPage()
     WebViewWindow fresh;
     QVERIFY(fresh.exposed());
     QVERIFY(fresh.showAndWait(page));
+    QVERIFY(waitForWholeBody(*fresh.view));
     QCOMPARE(jsString(*fresh.view, u"document.body.innerText"_s), replacedText);
     QCOMPARE(jsString(*fresh.view, u"document.body.innerHTML"_s), replacedHtml);
     QCOMPARE(jsString(*fresh.view, u"document.head.innerHTML"_s), replacedHead);
@@ -122,17 +125,17 @@ void tst_EmbeddedWBBody::bodyReplacement_scrollsToTopAndDropsSelection()
     const QString body = u"<p>Длинная статья, абзац за абзацем.</p>"_s.repeated(paragraphs);
     QVERIFY(w->showAndWait(articlePage(u"ДОМ "_s + body + u"<p id=\"end\">конец</p>"_s)));
     const QUrl document = view->url();
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(!!document.getElementById('end'))"_s), u"true"_s, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(!!document.getElementById('end'))"_s), u"true"_s, webTimeoutMs);
     evalJs(*view, u"document.getElementById('end').scrollIntoView()"_s);
     evalJs(*view, u"window.getSelection().selectAllChildren(document.getElementById('end'))"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(view->selectedText(), u"конец"_s, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(view->selectedText(), u"конец"_s, webTimeoutMs);
     QVERIFY(jsString(*view, u"String(window.scrollY)"_s).toInt() > 100);
 
     QVERIFY(w->showAndWait(articlePage(u"КОТ "_s + body, u"КОТ"_s)));
     QCOMPARE(view->url(), document);
     QCOMPARE(jsString(*view, u"String(window.scrollY)"_s), u"0"_s);
     QCOMPARE(jsString(*view, u"String(window.getSelection().rangeCount)"_s), u"0"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(view->selectedText(), QString(), webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(view->selectedText(), QString(), webTimeoutMs);
 }
 
 void tst_EmbeddedWBBody::bodyReplacement_newerArticleStopsLongOne()
@@ -144,10 +147,10 @@ void tst_EmbeddedWBBody::bodyReplacement_newerArticleStopsLongOne()
     QSignalSpy shown(w->view, &ArticleView::pageShown);
     w->view->showHtml(articlePage(longNestedArticle(u"ДОМ"_s)));
     // The long article's top is in: its rest is still to come.
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(shown.size(), 1, webTimeoutMs);
     QVERIFY(w->showAndWait(articlePage(u"КОТ короткая"_s, u"КОТ"_s)));
     QCOMPARE(w->view->url(), document);
-    QTest::qWait(1000); // the long article's rest may not come back within this time
+    runEventsFor(1000); // the long article's rest may not come back within this time
     QCOMPARE(bodyText(*w->view), u"КОТ короткая"_s);
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "view/article_view.h"
 #include "web_view_fixture.h"
@@ -64,8 +65,8 @@ void tst_EmbeddedWBDocuments::freshPage_forScriptsAndDocumentTags()
     QVERIFY(w->showAndWait(articlePage(article)));
     const QUrl scripted = view->url();
     QVERIFY(scripted != first);
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*view, u"document.getElementById('out').textContent"_s), outText, webTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(window.articleGlobal)"_s), u"1"_s, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*view, u"document.getElementById('out').textContent"_s), outText, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(window.articleGlobal)"_s), u"1"_s, webTimeoutMs);
 
     // What the article's script left behind goes with its document.
     QVERIFY(w->showAndWait(articlePage(u"КОТ без скриптов"_s, u"КОТ"_s)));
@@ -140,9 +141,9 @@ void tst_EmbeddedWBDocuments::podCat_clickTogglesBlock()
         const QPoint at = elementCentreInWindow(*view, u".line"_s);
         QVERIFY(!at.isNull());
         QTest::mouseClick(win, Qt::LeftButton, {}, at);
-        QTRY_COMPARE_WITH_TIMEOUT(jsString(*view, u"document.getElementById('more').style.display"_s), expected,
+        WAIT_COMPARE_WITH_TIMEOUT(jsString(*view, u"document.getElementById('more').style.display"_s), expected,
                                   webTimeoutMs);
-        QTest::qWait(400); // the user's pause: past the double-click interval, so that the next click is single
+        runEventsFor(400); // the user's pause: past the double-click interval, so that the next click is single
     }
 }
 

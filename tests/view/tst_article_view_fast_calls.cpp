@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "page/article_page.h"
 #include "view/article_view.h"
@@ -52,18 +53,18 @@ void tst_EmbeddedWBFastCalls::showHtml_fastCalls_lastPageWins()
             page = markedPage(u"page 0 "_s.repeated(300'000));
         w.view->showHtml(page);
         if (pauseMs)
-            QTest::qWait(pauseMs); // the user's pace between calls, with events handled meanwhile
+            runEventsFor(pauseMs); // the user's pace between calls, with events handled meanwhile
     }
     const QString last = u"page %1"_s.arg(calls - 1);
     // On a busy machine the engine may take long over a big first page.
-    const bool arrived = QTest::qWaitFor(
+    const bool arrived = waitUntil(
         [&] { return !shown.isEmpty() && shown.last().first().toBool() && bodyText(*w.view) == last; },
         3 * webTimeoutMs);
     QStringList reports;
     for (const QList<QVariant> &report : std::as_const(shown))
         reports << report.first().toString();
     QVERIFY2(arrived, qPrintable(u"reports: "_s + reports.join(u',') + u"; text: "_s + bodyText(*w.view).left(60)));
-    QTest::qWait(500); // nothing older may arrive within this time
+    runEventsFor(500); // nothing older may arrive within this time
     QCOMPARE(bodyText(*w.view), last);
     QVERIFY(shown.size() <= calls);
     if (pauseMs == 0)
@@ -81,11 +82,11 @@ void tst_EmbeddedWBFastCalls::bodyReplacement_waitsForLoadInFlight()
     QVERIFY(w.view->hasDocument());
     w.view->showHtml(articlePage(u"ДОМ первая"_s));
     w.view->showHtml(articlePage(u"КОТ вторая"_s, u"КОТ"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(shown.size(), 1, webTimeoutMs);
     QVERIFY(shown.first().first().toBool());
     QCOMPARE(bodyText(*w.view), u"КОТ вторая"_s);
     QCOMPARE(jsString(*w.view, u"typeof pod_cat"_s), u"function"_s);
-    QTest::qWait(300); // no second report may come within this time
+    runEventsFor(300); // no second report may come within this time
     QCOMPARE(shown.size(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "platform_gui/url_opener.h"
 #include "view/article_view.h"
@@ -72,7 +73,7 @@ void tst_EmbeddedWBInput::articleScript_cannotReadLocalFiles()
                          u"</script></body></html>"_s;
     WebViewWindow *w = m_shared.showing(page);
     QVERIFY(w);
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*w->view, u"document.getElementById('out').innerText"_s), u"refused"_s,
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*w->view, u"document.getElementById('out').innerText"_s), u"refused"_s,
                               webTimeoutMs);
 }
 
@@ -103,8 +104,8 @@ void tst_EmbeddedWBInput::links_webOpensOutsideOthersStay()
     QTest::mouseClick(w->window.windowHandle(), Qt::LeftButton, {}, at);
 
     if (!opened.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(asked, QList<QUrl>{QUrl(opened)}, webTimeoutMs);
-    QTest::qWait(300); // nothing more may be opened within this time
+        WAIT_COMPARE_WITH_TIMEOUT(asked, QList<QUrl>{QUrl(opened)}, webTimeoutMs);
+    runEventsFor(300); // nothing more may be opened within this time
     QCOMPARE(asked.size(), opened.isEmpty() ? 0 : 1);
     // The article stays on show.
     QCOMPARE(jsString(*w->view, u"document.getElementById('text').innerText"_s), u"Статья"_s);
@@ -137,11 +138,11 @@ void tst_EmbeddedWBInput::rightClick_customMenuOnly()
     const QPoint at = elementCentreInWindow(*view, selector);
     QVERIFY(!at.isNull());
     QTest::mouseClick(w->window.windowHandle(), Qt::RightButton, {}, at);
-    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(requested.size(), 1, webTimeoutMs);
     const QPoint got = requested.first().first().toPoint();
     QVERIFY2((got - view->mapFrom(&w->window, at)).manhattanLength() <= 2,
              qPrintable(u"%1,%2"_s.arg(got.x()).arg(got.y())));
-    QTest::qWait(200); // no menu of the engine's may open within this time
+    runEventsFor(200); // no menu of the engine's may open within this time
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     const QList<QMenu *> menus = w->window.findChildren<QMenu *>();
     for (const QMenu *menu : menus)
@@ -201,13 +202,13 @@ void tst_EmbeddedWBInput::ctrlN_withheldFromPage()
     w->window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w->window));
     w->view->setFocusToDoc();
-    QTRY_VERIFY(w->view->hasFocus());
+    WAIT_VERIFY(w->view->hasFocus());
 
     QWindow *win = w->window.windowHandle();
     QTest::keyClick(win, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(win, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(win, Qt::Key_A);
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*w->view, u"keys.join(' ')"_s), u"CS78 65"_s, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*w->view, u"keys.join(' ')"_s), u"CS78 65"_s, webTimeoutMs);
 }
 
 void tst_EmbeddedWBInput::focus_notTabStop_clickAndSetFocusToDoc()
@@ -220,28 +221,28 @@ void tst_EmbeddedWBInput::focus_notTabStop_clickAndSetFocusToDoc()
     QVERIFY(view->focusProxy());
 
     w->before->setFocus();
-    QTRY_VERIFY(w->before->hasFocus());
+    WAIT_VERIFY(w->before->hasFocus());
     QTest::keyClick(w->before, Qt::Key_Tab);
-    QTRY_VERIFY(w->after->hasFocus());
+    WAIT_VERIFY(w->after->hasFocus());
     QTest::keyClick(w->after, Qt::Key_Tab);
-    QTRY_VERIFY(w->before->hasFocus());
+    WAIT_VERIFY(w->before->hasFocus());
     QTest::keyClick(w->before, Qt::Key_Backtab);
-    QTRY_VERIFY(w->after->hasFocus());
+    WAIT_VERIFY(w->after->hasFocus());
     QVERIFY(!view->hasFocus());
 
     // A click focuses the view, and the page's text can be selected.
     const QPoint at = elementCentreInWindow(*view, u"#marker"_s);
     QTest::mouseClick(w->window.windowHandle(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY(view->hasFocus());
+    WAIT_VERIFY(view->hasFocus());
     QTest::mouseDClick(w->window.windowHandle(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->selectedText().isEmpty(), webTimeoutMs);
+    WAIT_VERIFY_WITH_TIMEOUT(!view->selectedText().isEmpty(), webTimeoutMs);
 
     w->before->setFocus();
-    QTRY_VERIFY(w->before->hasFocus());
+    WAIT_VERIFY(w->before->hasFocus());
     view->setFocusToDoc();
-    QTRY_VERIFY(view->hasFocus());
+    WAIT_VERIFY(view->hasFocus());
     QCOMPARE(w->window.focusWidget(), view->focusProxy());
-    QTRY_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(document.hasFocus())"_s), u"true"_s, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(document.hasFocus())"_s), u"true"_s, webTimeoutMs);
 }
 
 void tst_EmbeddedWBInput::setFocusToDoc_withoutDocument_doesNothing()
@@ -251,10 +252,10 @@ void tst_EmbeddedWBInput::setFocusToDoc_withoutDocument_doesNothing()
     w.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     w.before->setFocus();
-    QTRY_VERIFY(w.before->hasFocus());
+    WAIT_VERIFY(w.before->hasFocus());
     QVERIFY(!w.view->hasDocument());
     w.view->setFocusToDoc();
-    QTest::qWait(50); // the focus may not move within this time
+    runEventsFor(50); // the focus may not move within this time
     QVERIFY(w.before->hasFocus());
 }
 
@@ -266,9 +267,9 @@ void tst_EmbeddedWBInput::selectedText()
     QVERIFY(w.showAndWait(u"<html><body><p>до <span id=\"w\">слово\nдва</span> после</p></body></html>"_s));
     QCOMPARE(w.view->selectedText(), QString());
     evalJs(*w.view, u"window.getSelection().selectAllChildren(document.getElementById('w'))"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(w.view->selectedText(), u"слово два"_s, webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(w.view->selectedText(), u"слово два"_s, webTimeoutMs);
     evalJs(*w.view, u"window.getSelection().removeAllRanges()"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(w.view->selectedText(), QString(), webTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(w.view->selectedText(), QString(), webTimeoutMs);
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBInput)

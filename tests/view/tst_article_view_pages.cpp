@@ -8,6 +8,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "page/article_page.h"
 #include "view/article_view.h"
@@ -52,7 +53,7 @@ void tst_EmbeddedWBPages::background_whiteFromCreation()
     QVERIFY(w.exposed());
     QVERIFY(isWhite(w.view->grab().toImage()));
     QVERIFY(w.showAndWait(u"<html><body></body></html>"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(isWhite(w.view->grab().toImage()), webTimeoutMs);
+    WAIT_VERIFY_WITH_TIMEOUT(isWhite(w.view->grab().toImage()), webTimeoutMs);
 }
 
 void tst_EmbeddedWBPages::primeEmptyPage_givesDocument()
@@ -126,7 +127,7 @@ void tst_EmbeddedWBPages::backAction_keepsCurrentPage()
     QVERIFY(w.showAndWait(markedPage(u"two"_s)));
     QSignalSpy shown(w.view, &ArticleView::pageShown);
     w.view->page()->triggerAction(QWebEnginePage::Back);
-    QTest::qWait(300); // no page may come back within this time
+    runEventsFor(300); // no page may come back within this time
     QCOMPARE(bodyText(*w.view), u"two"_s);
     QVERIFY(shown.isEmpty());
     // Thousands of articles leave no trail of addresses behind.

@@ -11,6 +11,7 @@
 #include <signal.h>
 #endif
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "page_blocker.h"
 #include "view/article_view.h"
@@ -41,7 +42,7 @@ void tst_EmbeddedWBRecovery::renderProcessKilled_pageComesBack()
 
     QSignalSpy shown(w.view, &ArticleView::pageShown);
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), webTimeoutMs);
+    WAIT_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), webTimeoutMs);
     QVERIFY(shown.last().first().toBool());
     QVERIFY(w.view->page()->renderProcessPid() != pid);
     QCOMPARE(bodyText(*w.view), u"живая страница"_s);
@@ -65,16 +66,16 @@ void tst_EmbeddedWBRecovery::renderProcessKilledEveryTime_givesUp()
 
     qint64 killed = 0;
     for (int i = 0; i <= ArticleView::maxRestoreAttempts; ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0 && page->renderProcessPid() != killed, webTimeoutMs);
+        WAIT_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0 && page->renderProcessPid() != killed, webTimeoutMs);
         killed = page->renderProcessPid();
         QCOMPARE(::kill(pid_t(killed), SIGKILL), 0);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !shown.last().first().toBool(), webTimeoutMs);
+    WAIT_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !shown.last().first().toBool(), webTimeoutMs);
     // No further restart: nothing is loaded again. (The engine may start a
     // render process of its own for the dead page, so its id proves nothing.)
     const qsizetype reports = shown.size();
     QSignalSpy loads(page, &QWebEnginePage::loadStarted);
-    QTest::qWait(1000); // no restart may begin within this time
+    runEventsFor(1000); // no restart may begin within this time
     QCOMPARE(shown.size(), reports);
     QVERIFY(loads.isEmpty());
 
@@ -99,7 +100,7 @@ void tst_EmbeddedWBRecovery::failedLoad_reportsPageFailed()
     // scheme, which the blocker fails.
     w.view->showHtml(markedPage(u"вторая"_s).replace(u"</p>"_s, u"</p><script></script>"_s));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), webTimeoutMs);
+    WAIT_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), webTimeoutMs);
     QCOMPARE(shown.size(), 1);
     QVERIFY(!shown.first().first().toBool());
     QCOMPARE(failed.size(), 1);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "event_wait.h"
 #include "gui_test_main.h"
 #include "page/article_page.h"
 #include "view/article_view.h"
@@ -22,7 +23,7 @@ std::optional<QVariant> evalJs(QWebEnginePage &page, const QString &script, quin
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     page.runJavaScript(script, world, [result](const QVariant &value) { *result = value; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, loadTimeoutMs))
+    if (!waitUntil([&] { return result->has_value(); }, loadTimeoutMs))
         return std::nullopt;
     return *result;
 }
@@ -63,7 +64,7 @@ bool tst_BodyInsertion::showAndWait(ArticleView &view, const QString &page)
 {
     QSignalSpy shown(&view, &ArticleView::pageShown);
     view.showHtml(page);
-    if (!QTest::qWaitFor([&] { return !shown.isEmpty(); }, loadTimeoutMs))
+    if (!waitUntil([&] { return !shown.isEmpty(); }, loadTimeoutMs))
         return false;
     return shown.size() == 1 && shown.first().first().toBool();
 }
@@ -101,7 +102,7 @@ void tst_BodyInsertion::call_answersWhetherTheBodyWentIn()
         page.scripts().insert(body_insertion::pageScript());
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.setHtml(u"<html><body><p>старое</p></body></html>"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeoutMs);
     QVERIFY(loaded.first().first().toBool());
 
     const std::optional<QVariant> answer = evalJs(page, body_insertion::call(u"<p>\"новое\"\n</p>"_s), world);
@@ -144,7 +145,7 @@ void tst_BodyInsertion::articleScript_cannotReplaceInsertion()
                            u"document.title = 'подменено';\">"_s;
     QVERIFY(showAndWait(view, articlePage(hijack, u"ДОМ"_s)));
     QCOMPARE(view.url(), document);
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), u"подменено"_s, loadTimeoutMs);
+    WAIT_COMPARE_WITH_TIMEOUT(view.title(), u"подменено"_s, loadTimeoutMs);
 
     QVERIFY(showAndWait(view, articlePage(u"КОТ после"_s, u"КОТ"_s)));
     QCOMPARE(view.url(), document);

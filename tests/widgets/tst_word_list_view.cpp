@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "event_wait.h"
 #include "platform/errors.h"
 #include "platform_gui/error_report.h"
 #include "widgets/word_list_view.h"
@@ -299,7 +300,7 @@ void tst_WordListView::resize_neverLeavesSpaceBelowLastRow()
     f.grid.setRow(99);
     QCOMPARE(f.grid.topRow(), 78);
     f.grid.resize(233, kListHeight + 3 * WordListView::kRowPitch);
-    QTRY_COMPARE(f.grid.fullyVisibleRowCount(), kShown + 3);
+    WAIT_COMPARE(f.grid.fullyVisibleRowCount(), kShown + 3);
     QCOMPARE(f.grid.topRow(), 75);
     QCOMPARE(f.grid.visualRect(f.grid.model()->index(75, 0)).top(), 0);
 }
