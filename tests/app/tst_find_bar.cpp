@@ -91,6 +91,7 @@ private Q_SLOTS:
     void escape_closesLeavingNoSelection_data();
     void escape_closesLeavingNoSelection();
     void newArticle_searchedAgain();
+    void searchedAgainWhileSearching_countsFromFirst();
     void longArticle_countedWhole();
     void closeFindBar_fromOutside();
 };
@@ -218,6 +219,20 @@ void tst_FindBar::newArticle_searchedAgain()
     QVERIFY(fixture.waitForArticle(u"дом и дом"_s));
     QVERIFY(bar->isVisible());
     WAIT_COMPARE(bar->countText(), u"1 из 3"_s);
+}
+
+void tst_FindBar::searchedAgainWhileSearching_countsFromFirst()
+{
+    MainWindowFixture fixture;
+    QVERIFY(start(fixture));
+    MainWindow *form = fixture.form();
+    FindBar *bar = openAndType(form, u"дом"_s);
+    // Ctrl+F again searches the text anew while the first search is still
+    // on its way (as a body that finishes going in does).
+    sendKey(form, Qt::Key_F, Qt::ControlModifier);
+    WAIT_VERIFY(!bar->countText().isEmpty());
+    runEventsFor(300);
+    QCOMPARE(bar->countText(), u"1 из 4"_s);
 }
 
 void tst_FindBar::longArticle_countedWhole()
