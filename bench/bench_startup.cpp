@@ -12,15 +12,24 @@
 // animation frame (paint_probe.h). The event loop makes Google Benchmark's
 // harness a poor fit here, so this program times and prints by itself.
 //
+// Each run starts the program as it is installed (its command line, the
+// hand-over check, the checks before any window, the window); the processor
+// time of the process tree until the first article is painted is printed
+// beside the time. GLOSSA_STARTUP_SET=DIR adds the runs on a real set (DIR
+// holds its set folder "glossa").
+//
 //   build/bench/bench_startup [entries=1000000] [start-up runs=10]
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -28,6 +37,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/viewer_main.h"
 #include "app/web_engine_process.h"
 #include "paint_probe.h"
 #include "platform_gui/error_report.h"
@@ -163,29 +173,30 @@ int bareEngineMain(QApplication &app)
     return app.exec();
 }
 
-// One run of the program in `dir`: prints PAINTED once the first article is
-// painted; with `full`, goes on with the other figures.
-int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool full)
+// Watches the first article of the real program's start: prints PAINTED
+// once it is painted; with `full`, goes on with the other figures, then
+// closes the window.
+void watchWindow(MainWindow &form, const char *mode, bool full, int &result)
 {
-    prepareWebEngineProcess();
-    QApplication app(argc, argv);
-    if (qstrcmp(mode, "bare") == 0)
-        return bareEngineMain(app);
-    QDir::setCurrent(dir);
-
-    int result = 0;
-    {
-        MainWindow form;
-        bench::installPaintProbe(form.articleView()->page());
-        QObject::connect(form.articleView()->page(), &QWebEnginePage::titleChanged, &form, [](const QString &title) {
+    bench::installPaintProbe(form.articleView()->page());
+    // A real set's first headword is not known here: any article with a
+    // headword counts (the empty page before it has none).
+    const bool anyHeadword = qstrcmp(mode, "real") == 0;
+    QObject::connect(
+        form.articleView()->page(), &QWebEnginePage::titleChanged, &form, [anyHeadword](const QString &title) {
             static bool reported = false;
-            if (!reported && title.startsWith(u"painted:"_s + firstHeadword)) {
+            const bool painted = anyHeadword ? title.startsWith(u"painted:"_s) && !title.startsWith(u"painted::"_s)
+                                             : title.startsWith(u"painted:"_s + firstHeadword);
+            if (!reported && painted) {
                 reported = true;
                 std::printf("%s\n", paintedLine);
                 std::fflush(stdout);
             }
         });
-        form.show();
+    if (anyHeadword)
+        return; // start-up alone: the parent ends this run
+    // Runs once the window is shown and its event loop turns.
+    QTimer::singleShot(0, &form, [&form, mode, full, &result] {
         if (!bench::waitForPainted(form.articleView()->page(), firstHeadword)) {
             std::fprintf(stderr, "%s: the first article was not painted\n", mode);
             result = 1;
@@ -196,22 +207,52 @@ int childMain(int argc, char *argv[], const QString &dir, const char *mode, bool
                         qPrintable(QString::fromLatin1(mode) + u" memory after 50 row changes"_s),
                         bench::treePssKb(QCoreApplication::applicationPid()) / 1024);
             measureTypedBursts(mode, form);
+        } else {
+            return; // the parent ends this run
         }
         form.close();
-    }
-    return result;
+    });
 }
 
-// Runs the child and returns the time from its start to its PAINTED line,
-// or -1. Its other output is passed on.
-double runChild(const QString &dir, const QString &mode, bool full)
+// One run of the program in `dir`, started as the installed program starts:
+// the same run from its command line on (hand-over check, display check,
+// settings, the window).
+int childMain(char *argv0, const QString &dir, const char *mode, bool full)
+{
+    if (qstrcmp(mode, "bare") == 0) {
+        int argc = 1;
+        char *argv[] = {argv0, nullptr};
+        prepareWebEngineProcess();
+        QApplication app(argc, argv);
+        return bareEngineMain(app);
+    }
+    QByteArray folderOption("--folder");
+    QByteArray folder = QFile::encodeName(dir);
+    int argc = 3;
+    char *argv[] = {argv0, folderOption.data(), folder.data(), nullptr};
+    int result = 0;
+    ViewerHooks hooks;
+    hooks.windowMade = [&](MainWindow &form) { watchWindow(form, mode, full, result); };
+    const int status = runViewer(argc, argv, hooks);
+    return result != 0 ? result : status;
+}
+
+struct StartSample
+{
+    double paintedMs = -1;
+    double cpuMs = -1; // of the process tree, when the first article was painted
+};
+
+// Runs the child and returns the time from its start to its PAINTED line
+// (negative when none came). Its other output is passed on.
+StartSample runChild(const QString &dir, const QString &mode, bool full)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
     child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, dir, mode, full ? u"full"_s : u"start"_s});
-    double paintedMs = -1;
+    StartSample sample;
     QByteArray pending;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
         child.waitForReadyRead(100);
@@ -220,8 +261,9 @@ double runChild(const QString &dir, const QString &mode, bool full)
         while ((end = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(end);
             pending.remove(0, end + 1);
-            if (line == paintedLine && paintedMs < 0) {
-                paintedMs = double(timer.nsecsElapsed()) / 1e6;
+            if (line == paintedLine && sample.paintedMs < 0) {
+                sample.paintedMs = double(timer.nsecsElapsed()) / 1e6;
+                sample.cpuMs = bench::treeCpuMs(child.processId());
                 if (!full)
                     child.terminate();
             } else {
@@ -229,11 +271,33 @@ double runChild(const QString &dir, const QString &mode, bool full)
                 std::fflush(stdout);
             }
         }
-        if (!full && paintedMs < 0 && timer.elapsed() > 30'000)
+        if (!full && sample.paintedMs < 0 && timer.elapsed() > 30'000)
             child.kill();
     }
     child.waitForFinished();
-    return paintedMs;
+    return sample;
+}
+
+// Start-up runs in `dir` (a folder holding the set folder `glossa`), after
+// one that warms the file cache; with `full`, one more run for the other
+// figures.
+void measureStarts(const QString &label, const QString &dir, const QString &mode, int runs, bool full)
+{
+    runChild(dir, mode, false);
+    std::vector<double> painted;
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i) {
+        const StartSample sample = runChild(dir, mode, false);
+        if (sample.paintedMs >= 0) {
+            painted.push_back(sample.paintedMs);
+            cpu.push_back(sample.cpuMs);
+        }
+    }
+    bench::printSamples(qPrintable(label + u" process start -> first article painted"_s), painted);
+    if (mode != u"bare"_s || !cpu.empty())
+        bench::printSamples(qPrintable(label + u" processor time until then (tree)"_s), cpu);
+    if (full)
+        runChild(dir, mode, true);
 }
 
 } // namespace
@@ -244,7 +308,7 @@ int main(int argc, char *argv[])
         const QString dir = QString::fromLocal8Bit(argv[2]);
         const QByteArray mode = argv[3];
         const bool full = qstrcmp(argv[4], "full") == 0;
-        return childMain(argc, argv, dir, mode.constData(), full);
+        return childMain(argv[0], dir, mode.constData(), full);
     }
 
     QCoreApplication app(argc, argv);
@@ -259,25 +323,12 @@ int main(int argc, char *argv[])
     writeSet(windowed.path(), entries, true);
     std::printf("sets of %d entries written in %lld ms\n", entries, static_cast<long long>(timer.elapsed()));
 
-    std::vector<double> bare;
-    runChild(QString(), u"bare"_s, false); // warms the file cache
-    for (int i = 0; i < runs; ++i) {
-        const double painted = runChild(QString(), u"bare"_s, false);
-        if (painted >= 0)
-            bare.push_back(painted);
-    }
-    bench::printSamples("bare web view: process start -> one line painted", bare);
-
-    for (const auto &[mode, dir] : {std::pair{u"full"_s, full.path()}, std::pair{u"windowed"_s, windowed.path()}}) {
-        runChild(dir, mode, false); // warms the file cache
-        std::vector<double> ms;
-        for (int i = 0; i < runs; ++i) {
-            const double painted = runChild(dir, mode, false);
-            if (painted >= 0)
-                ms.push_back(painted);
-        }
-        bench::printSamples(qPrintable(mode + u" process start -> first article painted"_s), ms);
-        runChild(dir, mode, true);
-    }
+    measureStarts(u"bare web view:"_s, QString(), u"bare"_s, runs, false);
+    measureStarts(u"full"_s, full.path(), u"full"_s, runs, true);
+    measureStarts(u"windowed"_s, windowed.path(), u"windowed"_s, runs, true);
+    // A real set beside them: a folder holding its set folder "glossa".
+    const QString real = qEnvironmentVariable("GLOSSA_STARTUP_SET");
+    if (!real.isEmpty())
+        measureStarts(QFileInfo(real).fileName(), real, u"real"_s, runs, false);
     return 0;
 }

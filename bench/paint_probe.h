@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
 
 // Runs in every document, in a world of its own so the page's scripts never
@@ -131,9 +133,9 @@ inline void printSamples(const char *what, const std::vector<double> &ms)
     std::fflush(stdout);
 }
 
-// Proportional set size of a process and all its descendants (the engine's
-// zygote, render and utility processes), in kB.
-inline long long treePssKb(qint64 root)
+// A process and all its descendants (the engine's zygote, render and
+// utility processes).
+inline std::vector<qint64> processTree(qint64 root)
 {
     // Parent of every process.
     std::vector<std::pair<qint64, qint64>> parents;
@@ -157,15 +159,38 @@ inline long long treePssKb(qint64 root)
         for (const auto &[pid, parent] : parents)
             if (parent == tree[i])
                 tree.push_back(pid);
+    return tree;
+}
 
+// Proportional set size of a process tree, in kB.
+inline long long treePssKb(qint64 root)
+{
     long long total = 0;
-    for (const qint64 pid : tree) {
+    for (const qint64 pid : processTree(root)) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &line : rollup.readAll().split('\n'))
             if (line.startsWith("Pss:"))
                 total += line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return total;
+}
+
+// Processor time (user and system) a process tree has used so far, in ms.
+inline double treeCpuMs(qint64 root)
+{
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    for (const qint64 pid : processTree(root)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // Fields after the name: state is the first; utime and stime the 12th and 13th.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            total += double(fields[11].toLongLong() + fields[12].toLongLong()) * tick;
     }
     return total;
 }
