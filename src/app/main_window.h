@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/lookup_choices.h"
 #include "app/viewed_set.h"
@@ -156,6 +157,9 @@ private:
     void applyMinimumOuterSize();
     void loadHistory();
     void takeWordIndex(const SetLocation &set, WordIndex &words);
+    bool showFirstEntryEarly();
+    void fillListAtStartup();
+    void showArticlePage(const QString &page);
     void saveHistory();
     void installDoubleClickLookUp();
     void lookUpFromArticle(const QString &text);
@@ -189,6 +193,12 @@ private:
     bool m_splitterPlaced = false;
     bool m_shownOnce = false;
     bool m_startupRunning = false;
+    // The first entry's page, put on show at start-up before the word index
+    // is in; while the list fills, the pages it asks for wait in m_heldPage
+    // and only one that differs from it is shown.
+    QString m_earlyPage;
+    bool m_holdPages = false;
+    std::optional<QString> m_heldPage;
     bool m_closeAfterStartup = false;
     bool m_setChecked = false; // startup steps 1 to 4 ran to their end
     bool m_setCheckRan = false;

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include <utility>
+
 #include "app/main_window.h"
 #include "app/main_window_constants.h"
 #include "app/zoom_control.h"
@@ -14,6 +16,7 @@
 #include "platform_gui/error_report.h"
 #include "platform_gui/keyboard_layout.h"
 #include "store/dictionary_set.h"
+#include "store/first_entry.h"
 #include "store/open_set.h"
 #include "store/word_index_preload.h"
 #include "view/article_view.h"
@@ -79,18 +82,57 @@ void MainWindow::finishStartup()
     // 8
     loadHistory();
     // 9: the engine starts its render process while the word index loads;
-    // nothing waits for it. The empty page carries the page header, so the
-    // articles go into that document without a new one each.
-    m_articleView->startEmptyPage(m_set.pageHeader);
-    // 10, 11: the word index has been loading since the window was made; a
-    // wait for it lets the engine's work on this thread go on meanwhile.
-    const SetLocation set = m_set.location();
-    m_set.stamp = stampSet(set);
-    takeWordIndex(set, *m_set.words);
-    // The close words' index, only where the user chose them.
-    m_lookupChoices.buildCloseWords(*m_set.words);
-    openArticleFile(set, m_set.articles);
-    // 12
+    // nothing waits for it. The page carries the page header, so the
+    // articles go into that document without a new one each. It is the
+    // first entry's, read from the start of the index, so that the engine
+    // paints it as soon as it can instead of after the whole index is in;
+    // the empty page where that can't be read.
+    const bool early = showFirstEntryEarly();
+    try {
+        // 10, 11: the word index has been loading since the window was made;
+        // a wait for it lets the engine's work on this thread go on meanwhile.
+        const SetLocation set = m_set.location();
+        m_set.stamp = stampSet(set);
+        takeWordIndex(set, *m_set.words);
+        // The close words' index, only where the user chose them.
+        m_lookupChoices.buildCloseWords(*m_set.words);
+        openArticleFile(set, m_set.articles);
+        // 12
+        fillListAtStartup();
+    } catch (...) {
+        // The window shows what it would have shown had the first entry
+        // waited for its step: the last page the list asked for, or none.
+        m_holdPages = false;
+        m_earlyPage.clear();
+        const std::optional<QString> held = std::exchange(m_heldPage, std::nullopt);
+        if (held)
+            m_articleView->showHtml(*held);
+        else if (early)
+            m_articleView->startEmptyPage(m_set.pageHeader);
+        throw;
+    }
+    // 13, 14, 15
+    installDoubleClickLookUp();
+    m_keyboardLayout->activate();
+    m_startupDone = true;
+    Q_EMIT startupFinished();
+}
+
+bool MainWindow::showFirstEntryEarly()
+{
+    const std::optional<FirstEntry> first = readFirstEntry(m_set.location(), systemAllocationGranularity());
+    if (!first) {
+        m_articleView->startEmptyPage(m_set.pageHeader);
+        return false;
+    }
+    m_earlyPage = composePage(first->article, first->headword, m_set.pageHeader, m_set.pageFooter);
+    m_articleView->showHtml(m_earlyPage);
+    return true;
+}
+
+void MainWindow::fillListAtStartup()
+{
+    m_holdPages = !m_earlyPage.isEmpty();
     if (m_set.windowedMode) {
         m_list->showRowsAround(0);
     } else {
@@ -100,11 +142,19 @@ void MainWindow::finishStartup()
         m_wordList->setRow(0);
         m_queryBox->setText(QString());
     }
-    // 13, 14, 15
-    installDoubleClickLookUp();
-    m_keyboardLayout->activate();
-    m_startupDone = true;
-    Q_EMIT startupFinished();
+    m_holdPages = false;
+    const std::optional<QString> held = std::exchange(m_heldPage, std::nullopt);
+    if (held && *held != m_earlyPage)
+        m_articleView->showHtml(*held);
+    m_earlyPage.clear();
+}
+
+void MainWindow::showArticlePage(const QString &page)
+{
+    if (m_holdPages)
+        m_heldPage = page;
+    else
+        m_articleView->showHtml(page);
 }
 
 void MainWindow::takeWordIndex(const SetLocation &set, WordIndex &words)

@@ -23,8 +23,7 @@ void MainWindow::onRowChosen(int row)
         m_queryBox->setText(QString());
     m_queryBox->putCaretAtEnd();
 
-    m_articleView->showHtml(
-        composePage(std::move(article), m_list->currentHeadword(), m_set.pageHeader, m_set.pageFooter));
+    showArticlePage(composePage(std::move(article), m_list->currentHeadword(), m_set.pageHeader, m_set.pageFooter));
 }
 
 void MainWindow::moveListBy(int step)

@@ -55,11 +55,14 @@ void tst_SearchHostileIndex::hostileIndexBesideTheSet()
 
     MainWindow *form = fixture.start();
     QVERIFY(form);
-    SearchWindow *window = search_fixture::openByKey(form);
-    QVERIFY(window);
+    // What the keeper says from the window's first moment on: it looks at
+    // the index while the window comes up.
     QStringList statuses;
-    connect(window->indexKeeper(), &SearchIndexKeeper::changed, this,
-            [&] { statuses.append(window->statusLine()->text()); });
+    SearchWindow *window = search_fixture::openByKey(form, [&](SearchWindow *made) {
+        connect(made->indexKeeper(), &SearchIndexKeeper::changed, this,
+                [&statuses, made] { statuses.append(made->statusLine()->text()); });
+    });
+    QVERIFY(window);
     // "изба" shows ИЗБА's own text, the one a hostile file may have changed.
     search_fixture::typeText(window->queryLine(), u"изба"_s);
     WAIT_COMPARE(window->statusLine()->text(), u"Найдено статей: 2"_s);

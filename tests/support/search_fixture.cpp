@@ -47,11 +47,13 @@ void writeIndexedSet(MainWindowFixture &fixture, bool letterIndex)
     buildFullTextIndex(set, indexPathBesideSet(set));
 }
 
-SearchWindow *openByKey(MainWindow *form)
+SearchWindow *openByKey(MainWindow *form, const std::function<void(SearchWindow *)> &made)
 {
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     SearchWindow *window = form->searchWindow();
+    if (window && made)
+        made(window);
     if (!window || !waitUntil([window] { return window->isVisible() && window->queryLine()->hasFocus(); }))
         return nullptr;
     return window;

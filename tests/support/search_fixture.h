@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +33,9 @@ int entryOf(const QString &headword);
 void writeIndexedSet(MainWindowFixture &fixture, bool letterIndex = false);
 
 // Ctrl+Shift+F on the widget that has the focus; the search window once it
-// is shown with the focus in its query line, else null.
-SearchWindow *openByKey(MainWindow *form);
+// is shown with the focus in its query line, else null. `made` sees the
+// window as soon as it exists, before it is shown.
+SearchWindow *openByKey(MainWindow *form, const std::function<void(SearchWindow *)> &made = {});
 
 // Types text into a widget key by key, as a keyboard does (Cyrillic too).
 void typeText(QWidget *widget, const QString &text);
