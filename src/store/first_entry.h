@@ -21,5 +21,4 @@ struct FirstEntry
 // show while the index is still loading. Nothing when the start of the file
 // holds no whole first line or anything can't be read; the full load and
 // its errors decide then. Never raises.
-std::optional<FirstEntry> readFirstEntry(const SetLocation &set, int64_t granularity,
-                                         int64_t prefixBytes = 64 * 1024);
+std::optional<FirstEntry> readFirstEntry(const SetLocation &set, int64_t granularity, int64_t prefixBytes = 64 * 1024);
