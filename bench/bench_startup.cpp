@@ -193,25 +193,27 @@ void watchWindow(MainWindow &form, const char *mode, bool full, int &result)
                 std::fflush(stdout);
             }
         });
-    if (anyHeadword)
+    if (anyHeadword || !full)
         return; // start-up alone: the parent ends this run
-    // Runs once the window is shown and its event loop turns.
-    QTimer::singleShot(0, &form, [&form, mode, full, &result] {
-        if (!bench::waitForPainted(form.articleView()->page(), firstHeadword)) {
-            std::fprintf(stderr, "%s: the first article was not painted\n", mode);
-            result = 1;
-        } else if (full) {
-            measureRowChanges(mode, form);
-            bench::settle(1000);
-            std::printf("%-44s %lld MB (PSS of the process tree)\n",
-                        qPrintable(QString::fromLatin1(mode) + u" memory after 50 row changes"_s),
-                        bench::treePssKb(QCoreApplication::applicationPid()) / 1024);
-            measureTypedBursts(mode, form);
-        } else {
-            return; // the parent ends this run
-        }
-        form.close();
-    });
+    // The other figures once start-up is done and its event loop turns (a
+    // timer set now would fire inside start-up's wait for the word index).
+    QObject::connect(
+        &form, &MainWindow::startupFinished, &form,
+        [&form, mode, &result] {
+            if (!bench::waitForPainted(form.articleView()->page(), firstHeadword)) {
+                std::fprintf(stderr, "%s: the first article was not painted\n", mode);
+                result = 1;
+            } else {
+                measureRowChanges(mode, form);
+                bench::settle(1000);
+                std::printf("%-44s %lld MB (PSS of the process tree)\n",
+                            qPrintable(QString::fromLatin1(mode) + u" memory after 50 row changes"_s),
+                            bench::treePssKb(QCoreApplication::applicationPid()) / 1024);
+                measureTypedBursts(mode, form);
+            }
+            form.close();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 // One run of the program in `dir`, started as the installed program starts:

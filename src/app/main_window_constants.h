@@ -18,9 +18,9 @@ constexpr int ClientHeight = 496;
 constexpr int MinOuterWidth = 400;
 constexpr int MinOuterHeight = 300;
 constexpr int BaseLeft = 8, BaseTop = 16, BaseRight = 3, BaseBottom = 7;
-constexpr int LeftPanelWidth = 233;
-constexpr int LeftPanelMinWidth = 150;
-constexpr int RightPanelMinWidth = 100;
+constexpr int LookupPanelWidth = 233;
+constexpr int LookupPanelMinWidth = 150;
+constexpr int ArticlePanelMinWidth = 100;
 constexpr int SplitterWidth = 3;
 // During a drag at least this much stays right of the splitter.
 constexpr int RightOfSplitterMin = 150;

@@ -30,7 +30,7 @@ void MainWindow::createControls()
     m_contentPanel = new QWidget(this);
     m_contentPanel->setObjectName(QStringLiteral("contentPanel"));
 
-    m_splitter = new PanelSplitter(LeftPanelMinWidth, RightOfSplitterMin, m_contentPanel);
+    m_splitter = new PanelSplitter(LookupPanelMinWidth, RightOfSplitterMin, m_contentPanel);
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->setHandleWidth(SplitterWidth);
     m_splitter->setChildrenCollapsible(false);
@@ -38,13 +38,13 @@ void MainWindow::createControls()
 
     m_lookupPanel = new QWidget;
     m_lookupPanel->setObjectName(QStringLiteral("lookupPanel"));
-    m_lookupPanel->setMinimumWidth(LeftPanelMinWidth);
+    m_lookupPanel->setMinimumWidth(LookupPanelMinWidth);
 
     m_articlePanel = new QFrame;
     m_articlePanel->setObjectName(QStringLiteral("articlePanel"));
     m_articlePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_articlePanel->setLineWidth(1);
-    m_articlePanel->setMinimumWidth(RightPanelMinWidth);
+    m_articlePanel->setMinimumWidth(ArticlePanelMinWidth);
 
     m_splitter->addWidget(m_lookupPanel);
     m_splitter->addWidget(m_articlePanel);
@@ -112,7 +112,7 @@ void MainWindow::layoutContentPanel()
 void MainWindow::layoutSplitter()
 {
     // The left panel keeps its width when the window is resized.
-    const int left = m_splitterPlaced ? m_lookupPanel->width() : LeftPanelWidth;
+    const int left = m_splitterPlaced ? m_lookupPanel->width() : LookupPanelWidth;
     m_splitter->setGeometry(0, 0, m_contentPanel->width(), m_contentPanel->height());
     m_splitter->setSizes({left, qMax(0, m_contentPanel->width() - SplitterWidth - left)});
     m_splitterPlaced = true;

@@ -206,6 +206,12 @@ void tst_Startup::fullMode_singleEntry_gridIndexError()
     QVERIFY(!fixture.form()->startupDone());
     QVERIFY(!fixture.doubleClickArmsLookUp());
     QVERIFY(!keyboardLayoutActivated(fixture.form()));
+    // The entry read early from the start of the index was put on show; the
+    // failing step leaves the empty page, as it did when nothing showed
+    // before the list was filled.
+    ArticleView *view = fixture.form()->articleView();
+    QVERIFY(!view->currentPage().contains(u"статья"_s));
+    QVERIFY(view->currentPage().contains(u"</body>"_s));
 }
 
 void tst_Startup::failingStep_endsSequence_data()

@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-class TestWbPopup : public QObject
+class TestRightButtonFilter : public QObject
 {
     Q_OBJECT
 
@@ -58,7 +58,7 @@ private:
     QList<MouseFilterHandle> m_handles;
 };
 
-void TestWbPopup::init()
+void TestRightButtonFilter::init()
 {
     m_top = new QWidget;
     m_top->resize(300, 200);
@@ -73,7 +73,7 @@ void TestWbPopup::init()
     installRightButtonFilter();
 }
 
-void TestWbPopup::cleanup()
+void TestRightButtonFilter::cleanup()
 {
     removeRightButtonFilter();
     for (const MouseFilterHandle handle : std::as_const(m_handles))
@@ -83,13 +83,13 @@ void TestWbPopup::cleanup()
     m_top = nullptr;
 }
 
-void TestWbPopup::clickAt(Recorder *target, Qt::MouseButton button)
+void TestRightButtonFilter::clickAt(Recorder *target, Qt::MouseButton button)
 {
     const QPoint at = target->mapTo(m_top, target->rect().center());
     QTest::mouseClick(m_top->windowHandle(), button, {}, at);
 }
 
-void TestWbPopup::onlyRightPressOverBrowserViewIsWithheld_data()
+void TestRightButtonFilter::onlyRightPressOverBrowserViewIsWithheld_data()
 {
     QTest::addColumn<bool>("overView");
     QTest::addColumn<Qt::MouseButton>("button");
@@ -102,7 +102,7 @@ void TestWbPopup::onlyRightPressOverBrowserViewIsWithheld_data()
     QTest::newRow("left button elsewhere") << false << Qt::LeftButton << true;
 }
 
-void TestWbPopup::onlyRightPressOverBrowserViewIsWithheld()
+void TestRightButtonFilter::onlyRightPressOverBrowserViewIsWithheld()
 {
     QFETCH(bool, overView);
     QFETCH(Qt::MouseButton, button);
@@ -115,7 +115,7 @@ void TestWbPopup::onlyRightPressOverBrowserViewIsWithheld()
     QCOMPARE(target->count(QEvent::MouseButtonRelease, button), 1);
 }
 
-void TestWbPopup::newerFilterLettingEverythingThroughWins()
+void TestRightButtonFilter::newerFilterLettingEverythingThroughWins()
 {
     int newerCalls = 0;
     m_handles << installMouseFilter([&](QObject *, QMouseEvent *, const std::function<bool()> &callNext) {
@@ -134,7 +134,7 @@ void TestWbPopup::newerFilterLettingEverythingThroughWins()
     QCOMPARE(m_page->count(QEvent::MouseButtonPress, Qt::RightButton), 0);
 }
 
-void TestWbPopup::restOfChainIsAskedFirstAndAnswersElsewhere()
+void TestRightButtonFilter::restOfChainIsAskedFirstAndAnswersElsewhere()
 {
     // An older filter that withholds left presses and counts what it is asked.
     removeRightButtonFilter();
@@ -155,7 +155,7 @@ void TestWbPopup::restOfChainIsAskedFirstAndAnswersElsewhere()
     QCOMPARE(m_list->count(QEvent::MouseButtonRelease, Qt::LeftButton), 1);
 }
 
-void TestWbPopup::removedFilterWithholdsNothing()
+void TestRightButtonFilter::removedFilterWithholdsNothing()
 {
     installRightButtonFilter(); // a second install keeps one filter
     removeRightButtonFilter();
@@ -163,5 +163,5 @@ void TestWbPopup::removedFilterWithholdsNothing()
     QCOMPARE(m_page->count(QEvent::MouseButtonPress, Qt::RightButton), 1);
 }
 
-QTEST_MAIN(TestWbPopup)
+QTEST_MAIN(TestRightButtonFilter)
 #include "tst_right_button_filter.moc"
