@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
 #include "app/main_window.h"
+#include "fulltext_ui/search_window.h"
 #include "instance/single_instance.h"
 #include "lookup/lookup_text.h"
 #include "platform_gui/error_report.h"
@@ -39,6 +41,13 @@ void MainWindowLookups::lookUpFromOutside(const QString &text)
     m_form.addToHistory();
     m_form.queryBox()->setText(text);
     m_form.onQueryEdited();
+}
+
+void MainWindowLookups::searchArticles(const QString &text)
+{
+    m_form.openSearchWindow();
+    if (SearchWindow *window = m_form.searchWindow())
+        window->queryLine()->setText(text);
 }
 
 void MainWindowLookups::callWhenReady(QObject *context, const std::function<void()> &run)
@@ -114,7 +123,9 @@ void InstanceRequests::runWhenReady()
     if (m_startup) {
         const InstanceRequest request = *std::exchange(m_startup, std::nullopt);
         const QString word = textOf(request);
-        if (!word.isEmpty())
+        if (!word.isEmpty() && request.fullText)
+            reportErrors([&] { m_window->searchArticles(word); });
+        else if (!word.isEmpty())
             reportErrors([&] { m_window->showAsTyped(word); });
         else if (request.selection || request.clipboard)
             reportErrors([&] { m_window->showNotice(noticeFor(request)); });
@@ -124,7 +135,9 @@ void InstanceRequests::runWhenReady()
         // The popup is not served yet: its article shows in the main window.
         activateForRequest(m_window->topLevel(), request.activationToken);
         const QString word = textOf(request);
-        if (!word.isEmpty())
+        if (!word.isEmpty() && request.fullText)
+            reportErrors([&] { m_window->searchArticles(word); });
+        else if (!word.isEmpty())
             reportErrors([&] { m_window->lookUpFromOutside(word); });
         else if (request.selection || request.clipboard)
             reportErrors([&] { m_window->showNotice(noticeFor(request)); });

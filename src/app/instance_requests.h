@@ -34,6 +34,9 @@ public:
     // As a look-up from the article: the headword on show goes to the top of
     // the history, then the query box holds `text` and the search runs.
     virtual void lookUpFromOutside(const QString &text) = 0;
+    // Opens the search window "Поиск по статьям" holding `text`, which it
+    // searches.
+    virtual void searchArticles(const QString &text) = 0;
     // The top-level window to bring to the front.
     virtual QWidget *topLevel() = 0;
     // The text of the primary selection (true) or of the clipboard (false).
@@ -55,6 +58,7 @@ public:
     void callWhenReady(QObject *context, const std::function<void()> &run) override;
     void showAsTyped(const QString &text) override;
     void lookUpFromOutside(const QString &text) override;
+    void searchArticles(const QString &text) override;
     QWidget *topLevel() override;
     QString selectedText(bool primarySelection) const override;
     void showNotice(const QString &text) override;
@@ -67,7 +71,8 @@ private:
 // in the order they came, and tells the folder's SingleInstance when the
 // window closes, so that later starts wait for it instead of handing over.
 // The text of each is cleaned as a look-up from the article is; one with
-// nothing left to look up only raises the window.
+// nothing left to look up only raises the window. A full-text request opens
+// the search window with its text instead.
 class InstanceRequests final : public QObject
 {
     Q_OBJECT

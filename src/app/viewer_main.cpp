@@ -27,6 +27,7 @@ InstanceRequest instanceRequestFrom(const ViewerOptions &options)
     request.selection = options.selection;
     request.clipboard = options.clipboard;
     request.popup = options.popup;
+    request.fullText = options.fullText;
     request.activationToken = activationTokenFrom(QProcessEnvironment::systemEnvironment());
     return request;
 }

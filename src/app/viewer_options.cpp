@@ -37,6 +37,8 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     line.parser().addOption(clipboard);
     const QCommandLineOption popup(u"popup"_s, u"Show the article in a small window at the pointer."_s);
     line.parser().addOption(popup);
+    const QCommandLineOption fullText(u"full-text"_s, u"Search WORD in the articles' text (the search window)."_s);
+    line.parser().addOption(fullText);
     line.parser().addPositionalArgument(u"WORD"_s, u"The word or phrase to look up."_s);
 
     ViewerOptions options;
@@ -50,6 +52,7 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     options.selection = parser.isSet(selection);
     options.clipboard = parser.isSet(clipboard);
     options.popup = parser.isSet(popup);
+    options.fullText = parser.isSet(fullText);
 
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {
@@ -64,6 +67,10 @@ ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out,
     }
     if (parser.isSet(lookup) && positional.isEmpty()) {
         options.exitStatus = line.usageError(err, u"--lookup needs a word"_s);
+        return options;
+    }
+    if (options.fullText && positional.isEmpty()) {
+        options.exitStatus = line.usageError(err, u"--full-text needs a word"_s);
         return options;
     }
     if (options.selection && options.clipboard) {

@@ -36,6 +36,9 @@ struct ViewerOptions
     bool clipboard = false;
     // --popup: the article in a small window at the pointer.
     bool popup = false;
+    // --full-text: WORD is searched in the articles' text: the search window
+    // "Поиск по статьям" opens holding it.
+    bool fullText = false;
 };
 
 // --help and --version answer on `out`; anything else is a usage error on
@@ -43,6 +46,6 @@ struct ViewerOptions
 // nothing to look up in it (empty, only blanks or punctuation, longer than
 // 130 characters, with control characters or text that is not UTF-8), a word
 // together with --selection or --clipboard, both of those, --lookup without
-// a word, a --folder that is not a folder. `arguments` excludes the
+// a word, --full-text without a word, a --folder that is not a folder. `arguments` excludes the
 // program's name.
 ViewerOptions parseViewerOptions(const QStringList &arguments, QTextStream &out, QTextStream &err);

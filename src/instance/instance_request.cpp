@@ -16,8 +16,10 @@ enum Flag : quint8 {
     Selection = 1,
     Clipboard = 2,
     Popup = 4,
+    FullText = 8,
 };
-constexpr quint8 KnownFlags = Selection | Clipboard | Popup;
+// A window of an older version refuses a request with a flag it does not know.
+constexpr quint8 KnownFlags = Selection | Clipboard | Popup | FullText;
 
 } // namespace
 
@@ -26,7 +28,8 @@ QByteArray InstanceRequest::serialise() const
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
-    const quint8 flags = (selection ? Selection : 0) | (clipboard ? Clipboard : 0) | (popup ? Popup : 0);
+    const quint8 flags = (selection ? Selection : 0) | (clipboard ? Clipboard : 0) | (popup ? Popup : 0)
+        | (fullText ? FullText : 0);
     out << Magic << Version << flags << word << activationToken;
     return bytes;
 }
@@ -52,6 +55,7 @@ std::optional<InstanceRequest> InstanceRequest::deserialise(const QByteArray &by
     request.selection = flags & Selection;
     request.clipboard = flags & Clipboard;
     request.popup = flags & Popup;
+    request.fullText = flags & FullText;
     return request;
 }
 

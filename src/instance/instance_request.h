@@ -10,8 +10,9 @@
 
 // What a second start of the viewer asks of the window already running on
 // its folder: a text to look up (or none: just raise the window), where the
-// text comes from, and the starter's activation token, which lets the window
-// come to the front on a desktop that prevents focus stealing.
+// text comes from, whether it is searched in the articles' text instead, and
+// the starter's activation token, which lets the window come to the front on
+// a desktop that prevents focus stealing.
 struct InstanceRequest
 {
     // Largest serialised request taken from another process.
@@ -22,6 +23,7 @@ struct InstanceRequest
     bool clipboard = false; // the text is the clipboard's
     bool popup = false; // shown in a small window at the pointer
     QString activationToken;
+    bool fullText = false; // the search window "Поиск по статьям" opens holding the word
 
     bool operator==(const InstanceRequest &) const = default;
 

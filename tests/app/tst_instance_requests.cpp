@@ -5,12 +5,15 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/instance_requests.h"
 #include "event_wait.h"
+#include "fulltext_ui/search_results_model.h"
+#include "fulltext_ui/search_window.h"
 #include "gui_test_main.h"
 #include "instance/single_instance.h"
 #include "main_window_fixture.h"
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void badRequest_changesNothing();
     void selectionOrClipboard_looksUpItsText_data();
     void selectionOrClipboard_looksUpItsText();
+    void fullTextRequest_opensTheSearchWindowHoldingIt_data();
+    void fullTextRequest_opensTheSearchWindowHoldingIt();
     void close_refusesLaterHandOvers();
     void handOversThenCloseMetByAStart_historyKeepsEverything();
 };
@@ -189,6 +194,43 @@ void tst_InstanceRequests::selectionOrClipboard_looksUpItsText()
     QCOMPARE(form->queryBox()->listItems(), boxText.isEmpty() ? QStringList{} : QStringList{u"абажур"_s});
     if (boxText.isEmpty())
         QCOMPARE(form->wordListController().currentHeadword(), u"АБАЖУР"_s);
+    QCOMPARE(fixture.errors, QStringList{});
+}
+
+void tst_InstanceRequests::fullTextRequest_opensTheSearchWindowHoldingIt_data()
+{
+    QTest::addColumn<bool>("atStartup");
+
+    QTest::newRow("handed over") << false;
+    QTest::newRow("the start's own") << true;
+}
+
+void tst_InstanceRequests::fullTextRequest_opensTheSearchWindowHoldingIt()
+{
+    QFETCH(bool, atStartup);
+    MainWindowFixture fixture;
+    fixture.writeSet(lampSet());
+    MainWindow *form = fixture.create();
+    InstanceRequests requests(std::make_unique<MainWindowLookups>(*form), nullptr);
+    InstanceRequest request = wordRequest(u" колпак\n лампы "_s);
+    request.fullText = true;
+    if (atStartup)
+        requests.showAtStartup(request);
+    fixture.show();
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — колпак"_s));
+    if (!atStartup)
+        requests.take(request);
+
+    WAIT_COMPARE(requests.pending(), 0);
+    SearchWindow *window = form->searchWindow();
+    QVERIFY(window);
+    WAIT_VERIFY(window->isVisible());
+    QCOMPARE(window->queryLine()->text(), u"колпак лампы"_s);
+    // The search runs (after the index is built): АБАЖУР holds both words.
+    WAIT_VERIFY_WITH_TIMEOUT(window->resultsModel()->rowCount() == 1, 30000);
+    // The main window's query box and history are left alone.
+    QCOMPARE(form->queryBox()->text(), QString());
+    QCOMPARE(form->queryBox()->listItems(), QStringList{});
     QCOMPARE(fixture.errors, QStringList{});
 }
 

@@ -26,7 +26,7 @@ void tst_ViewerOptions::parse_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitStatus"); // -1: the window opens
     QTest::addColumn<QString>("word");
-    QTest::addColumn<QString>("flags"); // s: --selection, c: --clipboard, p: --popup, f: --folder
+    QTest::addColumn<QString>("flags"); // s: --selection, c: --clipboard, p: --popup, f: --folder, t: --full-text
 
     QTest::newRow("nothing") << QStringList{} << -1 << QString() << QString();
     QTest::newRow("word") << QStringList{u"свет"_s} << -1 << u"свет"_s << QString();
@@ -44,11 +44,14 @@ void tst_ViewerOptions::parse_data()
     QTest::newRow("--clipboard") << QStringList{u"--clipboard"_s} << -1 << QString() << u"c"_s;
     QTest::newRow("--popup --selection") << QStringList{u"--popup"_s, u"--selection"_s} << -1 << QString() << u"sp"_s;
     QTest::newRow("--popup word") << QStringList{u"--popup"_s, u"свет"_s} << -1 << u"свет"_s << u"p"_s;
+    QTest::newRow("--full-text phrase") << QStringList{u"--full-text"_s, u"--"_s, u"белая  лошадь"_s} << -1
+                                        << u"белая лошадь"_s << u"t"_s;
 
     QTest::newRow("two words") << QStringList{u"свет"_s, u"лампы"_s} << 2 << QString() << QString();
     QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << 2 << QString() << QString();
     QTest::newRow("-x is an option") << QStringList{u"-x"_s} << 2 << QString() << QString();
     QTest::newRow("--lookup without a word") << QStringList{u"--lookup"_s} << 2 << QString() << QString();
+    QTest::newRow("--full-text without a word") << QStringList{u"--full-text"_s} << 2 << QString() << QString();
     QTest::newRow("--selection and --clipboard")
         << QStringList{u"--selection"_s, u"--clipboard"_s} << 2 << QString() << QString();
     QTest::newRow("--selection and a word") << QStringList{u"--selection"_s, u"свет"_s} << 2 << QString() << QString();
@@ -93,6 +96,7 @@ void tst_ViewerOptions::parse()
     QCOMPARE(options.selection, flags.contains(u's'));
     QCOMPARE(options.clipboard, flags.contains(u'c'));
     QCOMPARE(options.popup, flags.contains(u'p'));
+    QCOMPARE(options.fullText, flags.contains(u't'));
     QCOMPARE(options.folder, flags.contains(u'f') ? dir.path() : QString());
 }
 

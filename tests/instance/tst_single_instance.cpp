@@ -145,6 +145,7 @@ void tst_SingleInstance::request_roundTrip_data()
         << InstanceRequest{{}, true, false, true, u"gnome-shell/glossa/1234-0-host_TIME5678"_s};
     QTest::newRow("clipboard") << InstanceRequest{{}, false, true, false, {}};
     QTest::newRow("long word") << InstanceRequest{QString(10000, u'я'), false, false, false, {}};
+    QTest::newRow("full-text search") << InstanceRequest{u"белая лошадь"_s, false, false, false, u"x_TIME7"_s, true};
 }
 
 void tst_SingleInstance::request_roundTrip()
