@@ -235,8 +235,8 @@ void LookupPopup::showNotice(const QString &text)
     const ViewedSet &set = m_form.viewedSet();
     m_entry = -1;
     m_headword.clear();
-    m_view->showHtml(composePage(u"<p>"_s + text.toHtmlEscaped() + u"</p>"_s, QString(), set.pageHeader,
-                                 set.pageFooter));
+    m_view->showHtml(
+        composePage(u"<p>"_s + text.toHtmlEscaped() + u"</p>"_s, QString(), set.pageHeader, set.pageFooter));
 }
 
 void LookupPopup::popUpAtPointer()

@@ -105,10 +105,7 @@ bool x11Viewable(QWidget *window, QRect *rect = nullptr)
 // article, and the requests of later starts fed to it.
 struct PopupFixture
 {
-    explicit PopupFixture(bool letterIndex = false)
-    {
-        fixture.writeSet(lampSet(), letterIndex);
-    }
+    explicit PopupFixture(bool letterIndex = false) { fixture.writeSet(lampSet(), letterIndex); }
 
     bool start()
     {
@@ -144,11 +141,11 @@ QString jsString(const QString &text)
 // The global point at the centre of the element with this id in the view.
 QPoint elementCentre(ArticleView *view, const QString &id)
 {
-    const QVariantList xy = runJavaScript(view,
-                                          u"(function(){var e=document.getElementById(%1);if(!e)return null;"
-                                          u"var r=e.getBoundingClientRect();"
-                                          u"return [r.left + r.width / 2, r.top + r.height / 2];})()"_s.arg(
-                                              jsString(id)))
+    const QVariantList xy = runJavaScript(
+                                view,
+                                u"(function(){var e=document.getElementById(%1);if(!e)return null;"
+                                u"var r=e.getBoundingClientRect();"
+                                u"return [r.left + r.width / 2, r.top + r.height / 2];})()"_s.arg(jsString(id)))
                                 .toList();
     if (xy.size() != 2)
         return {};
@@ -200,8 +197,7 @@ void tst_LookupPopup::popup_showsArticleAtPointer_mainWindowUnchanged()
     QVERIFY(f.popupShows(u"СВЕТИЛО — статья 3"_s));
     LookupPopup *popup = f.popup();
     QVERIFY(popup->isWindow());
-    QCOMPARE(popup->geometry().topLeft(),
-             pointer + QPoint(popup_placement::PointerGap, popup_placement::PointerGap));
+    QCOMPARE(popup->geometry().topLeft(), pointer + QPoint(popup_placement::PointerGap, popup_placement::PointerGap));
     QCOMPARE(popup->size(), LookupPopup::DefaultSize);
     QCOMPARE(popup->entry(), 3);
     QCOMPARE(popup->headword(), u"СВЕТИЛО"_s);
@@ -443,8 +439,7 @@ void tst_LookupPopup::size_rememberedOnlyWhenChanged()
     QTest::mousePress(popup->windowHandle(), Qt::LeftButton, {},
                       popup->sizeGrip()->mapTo(popup, popup->sizeGrip()->rect().center()));
     QTest::mouseMove(popup->windowHandle(), popup->sizeGrip()->mapTo(popup, QPoint(-20, -10)));
-    QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {},
-                        popup->sizeGrip()->mapTo(popup, QPoint(-20, -10)));
+    QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {}, popup->sizeGrip()->mapTo(popup, QPoint(-20, -10)));
     const QSize smaller = popup->size();
     QVERIFY(smaller.width() < resized.width());
     QVERIFY(f.fixture.close());

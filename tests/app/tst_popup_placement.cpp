@@ -40,8 +40,8 @@ void tst_PopupPlacement::rectAt_data()
         << QPoint(1280 - g - 400, 0) << popup << screen << QRect(1280 - 400, g, 400, 300);
     QTest::newRow("fits on neither side: against the right edge")
         << QPoint(700, 100) << QSize(800, 300) << screen << QRect(480, 100 + g, 800, 300);
-    QTest::newRow("wider than the screen") << QPoint(10, 10) << QSize(2000, 300) << screen
-                                           << QRect(0, 10 + g, 1280, 300);
+    QTest::newRow("wider than the screen")
+        << QPoint(10, 10) << QSize(2000, 300) << screen << QRect(0, 10 + g, 1280, 300);
     QTest::newRow("larger than the screen both ways")
         << QPoint(640, 512) << QSize(5000, 5000) << screen << QRect(screen);
     // A second screen right of the first; the panel takes its top 30 pixels.
