@@ -5,10 +5,13 @@
 // an animation frame, paint_probe.h). Each round first hands a plain word to
 // the main window (which closes the popup, as the reader's next look-up
 // would), then asks for the popup. Prints median and p95 of the popups after
-// the first (the first makes the popup's view and its render process) and,
-// for comparison, the second start alone with --version. The memory (PSS) of
-// the running window's process tree, the engine's processes included, is
-// taken after the first round and after the last.
+// the first (the first makes the popup's view and its render process), the
+// running window's part alone (the popup asked for in its own process, as a
+// request taken from the socket or the bus asks for it) and, for comparison,
+// the second start alone with --version. The memory (PSS) of the running
+// window's process tree, the engine's processes included, is taken after the
+// first round, every 25 rounds and after the last, each time when no second
+// start runs and after a second's rest.
 //
 // This program is the running window itself (offscreen, a set of 1,000
 // entries); the second starts are the real viewer.
@@ -33,6 +36,7 @@
 #include "app/lookup_popup.h"
 #include "app/main_window.h"
 #include "app/viewer_main.h"
+#include "instance/single_instance.h"
 #include "paint_probe.h"
 #include "store/set_writer.h"
 #include "view/article_view.h"
@@ -63,23 +67,24 @@ bool runStart(const QString &folder, const QStringList &arguments)
 {
     QProcess start;
     start.setWorkingDirectory(folder);
-    start.setProcessChannelMode(QProcess::ForwardedChannels);
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
     QObject::connect(&start, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&start, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     start.start(QStringLiteral(GLOSSA_VIEWER_PATH), arguments);
     QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
     loop.exec();
-    return start.state() == QProcess::NotRunning && start.exitStatus() == QProcess::NormalExit
-        && start.exitCode() == 0;
+    return start.state() == QProcess::NotRunning && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
 }
 
 struct Figures
 {
+    const char *channel = "";
     std::vector<double> popup;
+    std::vector<double> inProcess;
     double firstPopup = -1;
-    long long pssAfterFirstKb = 0;
-    long long pssAfterLastKb = 0;
+    // After so many rounds, kB.
+    std::vector<std::pair<int, long long>> pss;
 };
 
 // The rounds, inside the running window's event loop; false on a failure.
@@ -89,13 +94,14 @@ bool measure(MainWindow &form, const QString &folder, int rounds, Figures &figur
         std::fprintf(stderr, "the first article was not painted\n");
         return false;
     }
+    figures.channel = SingleInstance(folder).channel() == SingleInstance::Channel::SessionBus ? "session bus"
+                                                                                              : "local socket";
     // The pointer over the main window's article, where a reader would select a word.
     QCursor::setPos(form.articleView()->mapToGlobal(form.articleView()->rect().center()));
     for (int round = 0; round < rounds; ++round) {
         const QString plain = headwordOf(2 * round + 1);
         const QString popupWord = headwordOf(2 * round + 2);
-        if (!runStart(folder, {plain.toLower()})
-            || !bench::waitForPainted(form.articleView()->page(), plain, 20'000)) {
+        if (!runStart(folder, {plain.toLower()}) || !bench::waitForPainted(form.articleView()->page(), plain, 20'000)) {
             std::fprintf(stderr, "round %d: the hand-over of %s failed\n", round, qPrintable(plain));
             return false;
         }
@@ -116,16 +122,32 @@ bool measure(MainWindow &form, const QString &folder, int rounds, Figures &figur
             return false;
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (round == 0) {
+        if (round == 0)
             figures.firstPopup = ms;
-            bench::settle(1000);
-            figures.pssAfterFirstKb = bench::treePssKb(QCoreApplication::applicationPid());
-        } else {
+        else
             figures.popup.push_back(ms);
+        if (round == 0 || round + 1 == rounds || (round + 1) % 25 == 0) {
+            bench::settle(1000);
+            figures.pss.emplace_back(round + 1, bench::treePssKb(QCoreApplication::applicationPid()));
         }
     }
-    bench::settle(1000);
-    figures.pssAfterLastKb = bench::treePssKb(QCoreApplication::applicationPid());
+
+    // The running window's part alone: the popup asked for in this process,
+    // as a request taken from the socket or the bus asks for it.
+    LookupPopup *popup = form.findChild<LookupPopup *>();
+    for (int i = 0; i < rounds; ++i) {
+        const QString word = headwordOf(2 * rounds + 2 + i);
+        popup->close();
+        bench::settle(20);
+        QElapsedTimer timer;
+        timer.start();
+        popup->popUpWithLookUp(word.toLower());
+        if (!bench::waitForPainted(popup->articleView()->page(), word, 20'000)) {
+            std::fprintf(stderr, "the popup did not paint %s\n", qPrintable(word));
+            return false;
+        }
+        figures.inProcess.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
     return true;
 }
 
@@ -180,12 +202,15 @@ int main(int argc, char *argv[])
     if (result != 0 || status != 0)
         return result != 0 ? result : status;
 
+    std::printf("hand-overs through the %s, %d rounds\n", figures.channel, rounds);
     bench::printSamples("--popup WORD -> popup article painted", figures.popup);
     std::printf("%-44s %7.1f ms\n", "the first popup (its view made)", figures.firstPopup);
+    bench::printSamples("request taken -> popup article painted", figures.inProcess);
     bench::printSamples("the viewer with --version -> exited", bare);
-    const double growth = 100.0 * double(figures.pssAfterLastKb - figures.pssAfterFirstKb)
-        / double(std::max(1LL, figures.pssAfterFirstKb));
-    std::printf("PSS of the window's process tree: after the first round %lld MB, after %d rounds %lld MB (%+.1f %%)\n",
-                figures.pssAfterFirstKb / 1024, rounds, figures.pssAfterLastKb / 1024, growth);
+    std::printf("PSS of the window's process tree after rounds:");
+    const long long first = std::max(1LL, figures.pss.front().second);
+    for (const auto &[round, kb] : figures.pss)
+        std::printf("  %d: %lld MB (%+.1f %%)", round, kb / 1024, 100.0 * double(kb - first) / double(first));
+    std::printf("\n");
     return 0;
 }
