@@ -59,7 +59,8 @@ inline const char *paintProbeSource()
 })();)JS";
 }
 
-inline void installPaintProbe(QWebEnginePage *page)
+// Into every document of the page, or of every page of a profile (its scripts).
+inline void installPaintProbe(QWebEngineScriptCollection *scripts)
 {
     QWebEngineScript script;
     script.setName(QStringLiteral("paint-probe"));
@@ -67,7 +68,12 @@ inline void installPaintProbe(QWebEnginePage *page)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
+    scripts->insert(script);
+}
+
+inline void installPaintProbe(QWebEnginePage *page)
+{
+    installPaintProbe(&page->scripts());
 }
 
 // Waits until the page's title starts with one of the prefixes. Returns

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/lookup_popup.h"
 #include "app/main_window.h"
 #include "fulltext_ui/search_window.h"
 #include "instance/single_instance.h"
@@ -73,6 +74,29 @@ void MainWindowLookups::showNotice(const QString &text)
     m_form.showNotice(text);
 }
 
+LookupPopup *MainWindowLookups::popup()
+{
+    if (!m_popup)
+        m_popup = new LookupPopup(m_form);
+    return m_popup;
+}
+
+void MainWindowLookups::popUpLookUp(const QString &text)
+{
+    popup()->popUpWithLookUp(text);
+}
+
+void MainWindowLookups::popUpNotice(const QString &text)
+{
+    popup()->popUpWithNotice(text);
+}
+
+void MainWindowLookups::closePopup()
+{
+    if (m_popup && m_popup->isVisible())
+        m_popup->close();
+}
+
 InstanceRequests::InstanceRequests(std::unique_ptr<LookupWindow> window, SingleInstance *instance, QObject *parent)
     : QObject(parent)
     , m_window(std::move(window))
@@ -123,18 +147,24 @@ void InstanceRequests::runWhenReady()
     if (m_startup) {
         const InstanceRequest request = *std::exchange(m_startup, std::nullopt);
         const QString word = textOf(request);
-        if (!word.isEmpty() && request.fullText)
-            reportErrors([&] { m_window->searchArticles(word); });
-        else if (!word.isEmpty())
-            reportErrors([&] { m_window->showAsTyped(word); });
-        else if (request.selection || request.clipboard)
-            reportErrors([&] { m_window->showNotice(noticeFor(request)); });
+        // Under a popup the window shows what it shows at any start.
+        if (!popUp(request, word)) {
+            if (!word.isEmpty() && request.fullText)
+                reportErrors([&] { m_window->searchArticles(word); });
+            else if (!word.isEmpty())
+                reportErrors([&] { m_window->showAsTyped(word); });
+            else if (request.selection || request.clipboard)
+                reportErrors([&] { m_window->showNotice(noticeFor(request)); });
+        }
     }
     while (!m_pending.isEmpty()) {
         const InstanceRequest request = m_pending.takeFirst();
-        // The popup is not served yet: its article shows in the main window.
-        activateForRequest(m_window->topLevel(), request.activationToken);
         const QString word = textOf(request);
+        if (popUp(request, word))
+            continue;
+        // The window comes to the front: a popup left open would hold the pointer.
+        m_window->closePopup();
+        activateForRequest(m_window->topLevel(), request.activationToken);
         if (!word.isEmpty() && request.fullText)
             reportErrors([&] { m_window->searchArticles(word); });
         else if (!word.isEmpty())
@@ -142,6 +172,18 @@ void InstanceRequests::runWhenReady()
         else if (request.selection || request.clipboard)
             reportErrors([&] { m_window->showNotice(noticeFor(request)); });
     }
+}
+
+bool InstanceRequests::popUp(const InstanceRequest &request, const QString &word)
+{
+    // A popup with nothing to show is a plain request: the window comes to the front.
+    if (!request.popup || (word.isEmpty() && !request.selection && !request.clipboard))
+        return false;
+    if (!word.isEmpty())
+        reportErrors([&] { m_window->popUpLookUp(word); });
+    else
+        reportErrors([&] { m_window->popUpNotice(noticeFor(request)); });
+    return true;
 }
 
 bool InstanceRequests::eventFilter(QObject *watched, QEvent *event)

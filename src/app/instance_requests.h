@@ -15,6 +15,7 @@
 class QWidget;
 class SingleInstance;
 class MainWindow;
+class LookupPopup;
 
 // What the main window offers to look-ups that come from outside it: the
 // word the program was started with, and the requests of later starts.
@@ -43,6 +44,12 @@ public:
     virtual QString selectedText(bool primarySelection) const = 0;
     // A short notice in the place of the article; nothing else changes.
     virtual void showNotice(const QString &text) = 0;
+    // The popup at the pointer with the article `text` finds, or with a
+    // notice; the main window stays as it is.
+    virtual void popUpLookUp(const QString &text) = 0;
+    virtual void popUpNotice(const QString &text) = 0;
+    // Closes the popup where it is open.
+    virtual void closePopup() = 0;
 };
 
 // The main window's public operations seen as a LookupWindow.
@@ -62,9 +69,16 @@ public:
     QWidget *topLevel() override;
     QString selectedText(bool primarySelection) const override;
     void showNotice(const QString &text) override;
+    void popUpLookUp(const QString &text) override;
+    void popUpNotice(const QString &text) override;
+    void closePopup() override;
+
+    // The popup, made on first use; a child of the main window.
+    LookupPopup *popup();
 
 private:
     MainWindow &m_form;
+    QPointer<LookupPopup> m_popup;
 };
 
 // Feeds the window the look-ups from outside it, once its start-up is done,
@@ -72,7 +86,9 @@ private:
 // window closes, so that later starts wait for it instead of handing over.
 // The text of each is cleaned as a look-up from the article is; one with
 // nothing left to look up only raises the window. A full-text request opens
-// the search window with its text instead.
+// the search window with its text instead. A request for the popup shows its
+// article (or its notice) at the pointer and leaves the main window as it
+// is; at start-up the window starts as usual under it.
 class InstanceRequests final : public QObject
 {
     Q_OBJECT
@@ -105,6 +121,9 @@ private:
     void runWhenReady();
     // The text a request asks for, cleaned; empty when there is none.
     QString textOf(const InstanceRequest &request) const;
+    // Serves a request for the popup that has something to show; false for
+    // any other.
+    bool popUp(const InstanceRequest &request, const QString &word);
 
     std::unique_ptr<LookupWindow> m_window;
     QPointer<SingleInstance> m_instance;

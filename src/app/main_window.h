@@ -95,8 +95,10 @@ public:
     void onPointerOverQuery();
     void onQueryKey(int key);
 
-    // Puts the headword on show at the top of the history.
+    // Puts the headword on show (or `headword`: the popup's) at the top of
+    // the history.
     void addToHistory();
+    void addToHistory(const QString &headword);
 
     // A short notice in the place of the article (plain text); the list, the
     // query box and the history stay as they are.

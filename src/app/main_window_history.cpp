@@ -43,7 +43,11 @@ void MainWindow::saveHistory()
 
 void MainWindow::addToHistory()
 {
-    const QString headword = m_list->currentHeadword();
+    addToHistory(m_list->currentHeadword());
+}
+
+void MainWindow::addToHistory(const QString &headword)
+{
     if (m_queryBox->count() == 0) {
         m_queryBox->insertListItem(0, headword);
         return;

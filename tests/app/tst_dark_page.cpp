@@ -13,6 +13,8 @@
 #include <QTextStream>
 
 #include "app/dark_page.h"
+#include "app/instance_requests.h"
+#include "app/lookup_popup.h"
 #include "app/viewer_options.h"
 #include "event_wait.h"
 #include "main_window_fixture.h"
@@ -115,6 +117,25 @@ void tst_DarkPage::pageAndWindow()
                      qPrintable(QString::number(meanLightness(form->articleView()))));
         QVERIFY(form->queryBox()->palette().color(QPalette::Base).lightness() > 200);
     }
+    QVERIFY(fixture.errors.isEmpty());
+
+    // The popup at the pointer takes the main window's choice.
+    InstanceRequests requests(std::make_unique<MainWindowLookups>(*form), nullptr);
+    InstanceRequest request;
+    request.word = u"кот"_s;
+    request.popup = true;
+    requests.take(request);
+    LookupPopup *popup = form->findChild<LookupPopup *>();
+    QVERIFY(popup && popup->isVisible());
+    WAIT_VERIFY(runJavaScript(popup->articleView(), u"document.body ? document.body.innerText : ''"_s)
+                    .toString()
+                    .contains(u"КОТ — статья 1"_s));
+    if (g_dark)
+        WAIT_VERIFY2(meanLightness(popup->articleView()) < 80,
+                     qPrintable(QString::number(meanLightness(popup->articleView()))));
+    else
+        WAIT_VERIFY2(meanLightness(popup->articleView()) > 200,
+                     qPrintable(QString::number(meanLightness(popup->articleView()))));
     QVERIFY(fixture.errors.isEmpty());
 }
 
