@@ -20,6 +20,8 @@ namespace {
 
 constexpr int BodyPollMs = 30;
 constexpr quint32 ViewWorld = QWebEngineScript::ApplicationWorld;
+// A text no one types: no typed text begins with it.
+const QString PrimerText = QStringLiteral("\u0001");
 
 } // namespace
 
@@ -162,8 +164,25 @@ void FindBar::searchAnew()
     m_view->page()->runJavaScript(u"window.getSelection().removeAllRanges()"_s, ViewWorld,
                                   [bar = QPointer<FindBar>(this), serial](const QVariant &) {
                                       if (bar && serial == bar->m_searchSerial && bar->isVisible())
-                                          bar->find(false);
+                                          bar->findFromTheTop();
                                   });
+}
+
+void FindBar::findFromTheTop()
+{
+    // The engine does not search a document again where the last search
+    // found nothing and the new text begins with the last one, though the
+    // article in it may have been replaced since (a word not found in one
+    // article would count as not found in the next). A search for a text
+    // no one types goes first, so that the real one is never taken for a
+    // longer form of the last; its answer is not shown.
+    m_primerPending = true;
+    m_view->page()->findText(PrimerText, QWebEnginePage::FindFlags(),
+                             [bar = QPointer<FindBar>(this)](const QWebEngineFindTextResult &) {
+                                 if (bar)
+                                     bar->m_primerPending = false;
+                             });
+    find(false);
 }
 
 void FindBar::onPageShown(bool ok)
@@ -192,7 +211,7 @@ void FindBar::pollBodyComplete()
 
 void FindBar::onFindFinished(const QWebEngineFindTextResult &result)
 {
-    if (!isVisible() || m_field->text().isEmpty())
+    if (m_primerPending || !isVisible() || m_field->text().isEmpty())
         return;
     if (result.numberOfMatches() == 0)
         m_count->setText(u"Не найдено"_s);

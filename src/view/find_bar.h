@@ -52,6 +52,7 @@ private:
     void setShortcutsEnabled(bool enabled);
     void find(bool backward);
     void searchAnew();
+    void findFromTheTop();
     void onPageShown(bool ok);
     void pollBodyComplete();
     void onFindFinished(const QWebEngineFindTextResult &result);
@@ -65,4 +66,5 @@ private:
     // Bumped by each new article: answers about an older body count for nothing.
     quint64 m_pageSerial = 0;
     quint64 m_searchSerial = 0; // the latest searchAnew(); earlier ones find nothing
+    bool m_primerPending = false; // the primer search's answer is not shown
 };

@@ -57,9 +57,9 @@ void TestFirstEntry::sameAsWholeIndex_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<qint64>("prefixBytes");
 
-    for (const auto &[name, encoding] : {std::pair{"Windows-1251", WordIndexEncoding::Windows1251},
-                                         std::pair{"UTF-16", WordIndexEncoding::Utf16},
-                                         std::pair{"UTF-8", WordIndexEncoding::Utf8}}) {
+    for (const auto &[name, encoding] :
+         {std::pair{"Windows-1251", WordIndexEncoding::Windows1251}, std::pair{"UTF-16", WordIndexEncoding::Utf16},
+          std::pair{"UTF-8", WordIndexEncoding::Utf8}}) {
         QTest::addRow("%s, one entry, the whole file read", name) << int(encoding) << 1 << qint64(64 * 1024);
         QTest::addRow("%s, many entries, a 64 KB start", name) << int(encoding) << 20'000 << qint64(64 * 1024);
         // Cuts at every byte of the second line: inside a character of the
@@ -116,7 +116,9 @@ void TestFirstEntry::nothingWhereItCantTell()
     QTemporaryDir dir;
     const SetLocation set{dir.filePath(u"glossa"_s), u"glossa"_s};
     writeSet(set.folder, WordIndexEncoding::Windows1251, 3);
-    const QByteArray second = "\xDF\xD9\xC8\xCA" "000001\x89" "200\r\n"; // a plausible second line
+    const QByteArray second = "\xDF\xD9\xC8\xCA"
+                              "000001\x89"
+                              "200\r\n"; // a plausible second line
     if (damage == u"no word index")
         QVERIFY(QFile::remove(set.wordIndexPath()));
     else if (damage == u"empty word index")
@@ -126,13 +128,26 @@ void TestFirstEntry::nothingWhereItCantTell()
     else if (damage == u"empty article file")
         QVERIFY(overwrite(set.articleFilePath(), {}));
     else if (damage == u"first offset not a number")
-        QVERIFY(overwrite(set.wordIndexPath(), "\xC0\xC1\x89" "1z2\r\n" + second));
+        QVERIFY(overwrite(set.wordIndexPath(),
+                          "\xC0\xC1\x89"
+                          "1z2\r\n"
+                              + second));
     else if (damage == u"first offset past the article file")
-        QVERIFY(overwrite(set.wordIndexPath(), "\xC0\xC1\x89" "99999998\r\n" + second));
+        QVERIFY(overwrite(set.wordIndexPath(),
+                          "\xC0\xC1\x89"
+                          "99999998\r\n"
+                              + second));
     else if (damage == u"first line longer than the start")
-        QVERIFY(overwrite(set.wordIndexPath(), QByteArray(100, '\xC0') + "\x89" "20\r\n" + second));
+        QVERIFY(overwrite(set.wordIndexPath(),
+                          QByteArray(100, '\xC0')
+                              + "\x89"
+                                "20\r\n"
+                              + second));
     else if (damage == u"UTF-8 that does not decode")
-        QVERIFY(overwrite(set.wordIndexPath(), "\xEF\xBB\xBF\xC0\xC1\xE2\x80\xB0" "20\r\n" + second));
+        QVERIFY(overwrite(set.wordIndexPath(),
+                          "\xEF\xBB\xBF\xC0\xC1\xE2\x80\xB0"
+                          "20\r\n"
+                              + second));
 
     QVERIFY(!readFirstEntry(set, systemAllocationGranularity(), 64));
 }
