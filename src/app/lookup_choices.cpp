@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/lookup_choices.h"
 
-#include <QFileInfo>
-#include <QSettings>
-
 #include "app/viewer_options.h"
 #include "lookup/close_words.h"
+#include "lookup/lookup_settings.h"
 #include "lookup/word_form_analyser.h"
 
 using namespace Qt::StringLiterals;
@@ -16,15 +14,7 @@ namespace {
 // to 1 or true.
 bool lookupChoiceMade(bool onCommandLine, const QString &key, const QString &settingsPath)
 {
-    if (onCommandLine)
-        return true;
-    if (!QFileInfo(settingsPath).isFile())
-        return false;
-    const QSettings settings(settingsPath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return false;
-    const QString value = settings.value(u"Lookup/"_s + key).toString().trimmed();
-    return value == u"1"_s || value.compare(u"true"_s, Qt::CaseInsensitive) == 0;
+    return onCommandLine || lookupSettingOn(settingsPath, key);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "lookup/close_words.h"
+#include "lookup/lookup_settings.h"
 #include "lookup/word_form_analyser.h"
 #include "store/dictionary_set.h"
 
@@ -90,18 +91,6 @@ SetFilesStamp stampFiles(const SetPlaces &places)
     stamp.letterIndex = stampFile(location.letterIndexPath());
     stamp.settings = stampFile(stamp.settingsPath);
     return stamp;
-}
-
-bool lookupSettingOn(const QString &settingsPath, const QString &key)
-{
-    // The viewer's rule (lookup_choices.cpp): 1 or true in [Lookup].
-    if (settingsPath.isEmpty() || !QFileInfo(settingsPath).isFile())
-        return false;
-    const QSettings settings(settingsPath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return false;
-    const QString value = settings.value(u"Lookup/"_s + key).toString().trimmed();
-    return value == u"1"_s || value.compare(u"true"_s, Qt::CaseInsensitive) == 0;
 }
 
 ServedSet::ServedSet(SetPlaces places)

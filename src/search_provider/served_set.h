@@ -90,7 +90,3 @@ private:
     std::unique_ptr<CloseWordIndex> m_closeWords;
     int m_loads = 0;
 };
-
-// Whether the [Lookup] key is set to 1 or true in the settings file; a
-// missing or unreadable file means no.
-bool lookupSettingOn(const QString &settingsPath, const QString &key);
