@@ -74,7 +74,7 @@ void MainWindowLookups::showNotice(const QString &text)
     m_form.showNotice(text);
 }
 
-LookupPopup *MainWindowLookups::popup()
+LookupPopup *MainWindowLookups::lookupPopup()
 {
     if (!m_popup)
         m_popup = new LookupPopup(m_form);
@@ -83,12 +83,12 @@ LookupPopup *MainWindowLookups::popup()
 
 void MainWindowLookups::popUpLookUp(const QString &text)
 {
-    popup()->popUpWithLookUp(text);
+    lookupPopup()->popUpWithLookUp(text);
 }
 
 void MainWindowLookups::popUpNotice(const QString &text)
 {
-    popup()->popUpWithNotice(text);
+    lookupPopup()->popUpWithNotice(text);
 }
 
 void MainWindowLookups::closePopup()

@@ -74,7 +74,7 @@ public:
     void closePopup() override;
 
     // The popup, made on first use; a child of the main window.
-    LookupPopup *popup();
+    LookupPopup *lookupPopup();
 
 private:
     MainWindow &m_form;

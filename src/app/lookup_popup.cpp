@@ -156,7 +156,7 @@ LookupPopup::LookupPopup(MainWindow &form, const QString &settingsPath)
     connect(m_lookUpTick, &QTimer::timeout, m_selectionLookup, &SelectionLookup::tick);
     connect(m_view->page(), &QWebEnginePage::selectionChanged, m_selectionLookup, &SelectionLookup::selectionChanged);
     connect(m_selectionLookup, &SelectionLookup::lookUp, this,
-            [this](const QString &text) { reportErrors([&] { lookUpFromArticle(text); }); });
+            [this](const QString &text) { reportErrors([&] { lookUpInPopup(text); }); });
     // In front of the main window's filter, which goes by the screen
     // rectangle of its own view: a double-click in the popup over that
     // rectangle is the popup's alone.
@@ -255,7 +255,7 @@ void LookupPopup::popUpAtPointer()
     raise();
 }
 
-void LookupPopup::lookUpFromArticle(const QString &text)
+void LookupPopup::lookUpInPopup(const QString &text)
 {
     if (!isVisible())
         return;

@@ -71,7 +71,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void lookUpFromArticle(const QString &text);
+    void lookUpInPopup(const QString &text);
     int32_t find(const QString &text) const;
     void showEntry(int32_t entry);
     void showNotice(const QString &text);

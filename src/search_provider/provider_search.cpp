@@ -68,10 +68,10 @@ std::vector<ProviderResult> search(ServedSet &served, const QString &text)
     const SearchChoices choices = served.choices();
     const OpenedSet &set = served.set();
     const HeadwordSearch search(set.words, set.windowed, set.letters, choices);
-    ResultList results(served, query.key);
+    ResultList found(served, query.key);
 
     const SearchHit hit = search.find(query);
-    results.add(hit.entry);
+    found.add(hit.entry);
     if (hit.entry >= 0 && hit.wordForm.isEmpty() && !hit.closeWord) {
         // The headwords after a prefix hit, while they begin with the query,
         // within the range the search looked in.
@@ -81,17 +81,17 @@ std::vector<ProviderResult> search(ServedSet &served, const QString &text)
             if (const std::optional<SearchRange> range = searchRange(set.words, true, set.letters, key))
                 last = std::min(last, range->last);
         }
-        for (int32_t i = hit.entry + 1; i <= last && !results.full(); ++i) {
+        for (int32_t i = hit.entry + 1; i <= last && !found.full(); ++i) {
             if (!set.words.nameView(i).startsWith(key))
                 break;
-            results.add(i);
+            found.add(i);
         }
     }
-    if (choices.wordForms && !results.full() && hit.wordForm.isEmpty())
-        results.add(search.findByWordForm(query, *choices.wordForms).entry);
-    if (choices.closeWords && !results.full() && !hit.closeWord && isSingleWord(query.plainKey))
-        results.add(findCloseWord(set.words, *choices.closeWords, query.plainKey).entry);
-    return results.take();
+    if (choices.wordForms && !found.full() && hit.wordForm.isEmpty())
+        found.add(search.findByWordForm(query, *choices.wordForms).entry);
+    if (choices.closeWords && !found.full() && !hit.closeWord && isSingleWord(query.plainKey))
+        found.add(findCloseWord(set.words, *choices.closeWords, query.plainKey).entry);
+    return found.take();
 }
 
 // The entry an id names in the set served now, or -1.
@@ -155,19 +155,19 @@ QString articleDescription(QStringView html)
 
 ResultMeta describeResult(ServedSet &set, const QString &id)
 {
-    ResultMeta meta;
+    ResultMeta described;
     try {
         const int32_t entry = entryOfResult(set, id);
         if (entry < 0)
-            return meta;
-        meta.headword = set.set().words.names(entry);
-        meta.found = true;
-        meta.description = articleDescription(set.set().articles.getArticle(set.set().words, entry));
+            return described;
+        described.headword = set.set().words.names(entry);
+        described.found = true;
+        described.description = articleDescription(set.set().articles.getArticle(set.set().words, entry));
     } catch (const std::exception &) {
         // An article that can't be read: the headword alone.
-        meta.description.clear();
+        described.description.clear();
     }
-    return meta;
+    return described;
 }
 
 QString headwordOfResult(ServedSet &set, const QString &id)
