@@ -37,7 +37,10 @@ inline const char *paintProbeSource()
   function report(kind, word) {
     requestAnimationFrame(function () {
       var channel = new MessageChannel();
-      channel.port1.onmessage = function () { document.title = kind + ':' + word + ':' + (++n); };
+      channel.port1.onmessage = function () {
+        channel.port1.close();
+        document.title = kind + ':' + word + ':' + (++n);
+      };
       channel.port2.postMessage(0);
     });
   }

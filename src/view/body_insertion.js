@@ -50,13 +50,21 @@ function moveRest(pending, body, firstSlice, owner) {
   var started = false;
   var budget = firstSlice;
   var channel = new MessageChannel();
+  // A port with a listener lives as long as it is open: closed once done.
   channel.port1.onmessage = function () {
-    if (generation !== owner) return;
+    if (generation !== owner) {
+      channel.port1.close();
+      return;
+    }
     move(pending, budget);
     void body.offsetHeight;
     budget *= 2;
-    if (pending.length) channel.port2.postMessage(0);
-    else partsPending = false;
+    if (pending.length) {
+      channel.port2.postMessage(0);
+    } else {
+      partsPending = false;
+      channel.port1.close();
+    }
   };
   function start() {
     if (started) return;
