@@ -37,7 +37,7 @@ QString longNestedArticle(const QString &headword)
 
 } // namespace
 
-class tst_EmbeddedWBBody : public QObject
+class tst_ArticleViewBody : public QObject
 {
     Q_OBJECT
 
@@ -56,12 +56,12 @@ private:
     SharedWebViewWindow m_shared;
 };
 
-void tst_EmbeddedWBBody::cleanupTestCase()
+void tst_ArticleViewBody::cleanupTestCase()
 {
     m_shared.reset();
 }
 
-void tst_EmbeddedWBBody::bodyReplacement_sameAsFreshPage_data()
+void tst_ArticleViewBody::bodyReplacement_sameAsFreshPage_data()
 {
     QTest::addColumn<QString>("article");
 
@@ -77,7 +77,7 @@ void tst_EmbeddedWBBody::bodyReplacement_sameAsFreshPage_data()
     QTest::newRow("long, one huge paragraph") << u"ДОМ <p>"_s + u"слово "_s.repeated(40'000) + u"</p>"_s;
 }
 
-void tst_EmbeddedWBBody::bodyReplacement_sameAsFreshPage()
+void tst_ArticleViewBody::bodyReplacement_sameAsFreshPage()
 {
     QFETCH(QString, article);
     const QString page = articlePage(article);
@@ -109,14 +109,14 @@ void tst_EmbeddedWBBody::bodyReplacement_sameAsFreshPage()
     QVERIFY(!replacedText.contains(u"ПЕРВАЯ"_s));
 }
 
-void tst_EmbeddedWBBody::bodyReplacement_scrollsToTopAndDropsSelection_data()
+void tst_ArticleViewBody::bodyReplacement_scrollsToTopAndDropsSelection_data()
 {
     QTest::addColumn<int>("paragraphs");
     QTest::newRow("in one piece") << 300;
     QTest::newRow("by parts") << 5000;
 }
 
-void tst_EmbeddedWBBody::bodyReplacement_scrollsToTopAndDropsSelection()
+void tst_ArticleViewBody::bodyReplacement_scrollsToTopAndDropsSelection()
 {
     QFETCH(int, paragraphs);
     WebViewWindow *w = m_shared.get();
@@ -138,7 +138,7 @@ void tst_EmbeddedWBBody::bodyReplacement_scrollsToTopAndDropsSelection()
     WAIT_COMPARE_WITH_TIMEOUT(view->selectedText(), QString(), webTimeoutMs);
 }
 
-void tst_EmbeddedWBBody::bodyReplacement_newerArticleStopsLongOne()
+void tst_ArticleViewBody::bodyReplacement_newerArticleStopsLongOne()
 {
     WebViewWindow *w = m_shared.get();
     QVERIFY(w);
@@ -154,7 +154,7 @@ void tst_EmbeddedWBBody::bodyReplacement_newerArticleStopsLongOne()
     QCOMPARE(bodyText(*w->view), u"КОТ короткая"_s);
 }
 
-void tst_EmbeddedWBBody::jsStringLiteral_readsBackTheSameText_data()
+void tst_ArticleViewBody::jsStringLiteral_readsBackTheSameText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -167,7 +167,7 @@ void tst_EmbeddedWBBody::jsStringLiteral_readsBackTheSameText_data()
     QTest::newRow("markup") << u"</script><!-- <b>ДОМ</b> -->"_s;
 }
 
-void tst_EmbeddedWBBody::jsStringLiteral_readsBackTheSameText()
+void tst_ArticleViewBody::jsStringLiteral_readsBackTheSameText()
 {
     QFETCH(QString, text);
     WebViewWindow *w = m_shared.get();
@@ -185,5 +185,5 @@ void tst_EmbeddedWBBody::jsStringLiteral_readsBackTheSameText()
     QCOMPARE(units, expected.join(u','));
 }
 
-GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBBody)
+GLOSSA_GUI_TEST_MAIN(tst_ArticleViewBody)
 #include "tst_article_view_body.moc"

@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_EmbeddedWBDocuments : public QObject
+class tst_ArticleViewDocuments : public QObject
 {
     Q_OBJECT
 
@@ -32,12 +32,12 @@ private:
     SharedWebViewWindow m_shared;
 };
 
-void tst_EmbeddedWBDocuments::cleanupTestCase()
+void tst_ArticleViewDocuments::cleanupTestCase()
 {
     m_shared.reset();
 }
 
-void tst_EmbeddedWBDocuments::freshPage_forScriptsAndDocumentTags_data()
+void tst_ArticleViewDocuments::freshPage_forScriptsAndDocumentTags_data()
 {
     QTest::addColumn<QString>("article");
     QTest::addColumn<QString>("outText");
@@ -52,7 +52,7 @@ void tst_EmbeddedWBDocuments::freshPage_forScriptsAndDocumentTags_data()
                               << u"текст"_s;
 }
 
-void tst_EmbeddedWBDocuments::freshPage_forScriptsAndDocumentTags()
+void tst_ArticleViewDocuments::freshPage_forScriptsAndDocumentTags()
 {
     QFETCH(QString, article);
     QFETCH(QString, outText);
@@ -75,7 +75,7 @@ void tst_EmbeddedWBDocuments::freshPage_forScriptsAndDocumentTags()
     QCOMPARE(bodyText(*view), u"КОТ без скриптов"_s);
 }
 
-void tst_EmbeddedWBDocuments::isReplaceableBody_data()
+void tst_ArticleViewDocuments::isReplaceableBody_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<bool>("replaceable");
@@ -93,21 +93,21 @@ void tst_EmbeddedWBDocuments::isReplaceableBody_data()
     QTest::newRow("html start tag") << u"<HTML lang=\"ru\">"_s << false;
 }
 
-void tst_EmbeddedWBDocuments::isReplaceableBody()
+void tst_ArticleViewDocuments::isReplaceableBody()
 {
     QFETCH(QString, body);
     QFETCH(bool, replaceable);
     QCOMPARE(ArticleView::isReplaceableBody(body), replaceable);
 }
 
-void tst_EmbeddedWBDocuments::podCat_clickTogglesBlock_data()
+void tst_ArticleViewDocuments::podCat_clickTogglesBlock_data()
 {
     QTest::addColumn<bool>("afterReplacement");
     QTest::newRow("fresh page") << false;
     QTest::newRow("after a replacement") << true;
 }
 
-void tst_EmbeddedWBDocuments::podCat_clickTogglesBlock()
+void tst_ArticleViewDocuments::podCat_clickTogglesBlock()
 {
     QFETCH(bool, afterReplacement);
     std::unique_ptr<WebViewWindow> fresh;
@@ -147,5 +147,5 @@ void tst_EmbeddedWBDocuments::podCat_clickTogglesBlock()
     }
 }
 
-GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBDocuments)
+GLOSSA_GUI_TEST_MAIN(tst_ArticleViewDocuments)
 #include "tst_article_view_documents.moc"

@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_EmbeddedWBFastCalls : public QObject
+class tst_ArticleViewFastCalls : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ private Q_SLOTS:
     void bodyReplacement_waitsForLoadInFlight();
 };
 
-void tst_EmbeddedWBFastCalls::showHtml_fastCalls_lastPageWins_data()
+void tst_ArticleViewFastCalls::showHtml_fastCalls_lastPageWins_data()
 {
     QTest::addColumn<int>("calls");
     QTest::addColumn<int>("pauseMs");
@@ -37,7 +37,7 @@ void tst_EmbeddedWBFastCalls::showHtml_fastCalls_lastPageWins_data()
     QTest::newRow("big page, events, small") << 2 << 20 << true;
 }
 
-void tst_EmbeddedWBFastCalls::showHtml_fastCalls_lastPageWins()
+void tst_ArticleViewFastCalls::showHtml_fastCalls_lastPageWins()
 {
     QFETCH(int, calls);
     QFETCH(int, pauseMs);
@@ -71,7 +71,7 @@ void tst_EmbeddedWBFastCalls::showHtml_fastCalls_lastPageWins()
         QCOMPARE(shown.size(), 1);
 }
 
-void tst_EmbeddedWBFastCalls::bodyReplacement_waitsForLoadInFlight()
+void tst_ArticleViewFastCalls::bodyReplacement_waitsForLoadInFlight()
 {
     // The header's empty page is still loading when the first articles
     // come: the newest goes into it once it is there.
@@ -90,5 +90,5 @@ void tst_EmbeddedWBFastCalls::bodyReplacement_waitsForLoadInFlight()
     QCOMPARE(shown.size(), 1);
 }
 
-GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBFastCalls)
+GLOSSA_GUI_TEST_MAIN(tst_ArticleViewFastCalls)
 #include "tst_article_view_fast_calls.moc"

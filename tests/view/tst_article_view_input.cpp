@@ -34,7 +34,7 @@ QString linkPage()
 
 } // namespace
 
-class tst_EmbeddedWBInput : public QObject
+class tst_ArticleViewInput : public QObject
 {
     Q_OBJECT
 
@@ -57,12 +57,12 @@ private:
     SharedWebViewWindow m_shared;
 };
 
-void tst_EmbeddedWBInput::cleanupTestCase()
+void tst_ArticleViewInput::cleanupTestCase()
 {
     m_shared.reset();
 }
 
-void tst_EmbeddedWBInput::articleScript_cannotReadLocalFiles()
+void tst_ArticleViewInput::articleScript_cannotReadLocalFiles()
 {
     const QString page = u"<html><body><p id='out'>wait</p><script>"
                          u"var x = new XMLHttpRequest();"
@@ -77,7 +77,7 @@ void tst_EmbeddedWBInput::articleScript_cannotReadLocalFiles()
                               webTimeoutMs);
 }
 
-void tst_EmbeddedWBInput::links_webOpensOutsideOthersStay_data()
+void tst_ArticleViewInput::links_webOpensOutsideOthersStay_data()
 {
     QTest::addColumn<int>("link"); // in LinkTargets
     QTest::addColumn<QString>("opened"); // what the user's browser is asked to open
@@ -86,7 +86,7 @@ void tst_EmbeddedWBInput::links_webOpensOutsideOthersStay_data()
     QTest::newRow("local file") << 2 << QString();
 }
 
-void tst_EmbeddedWBInput::links_webOpensOutsideOthersStay()
+void tst_ArticleViewInput::links_webOpensOutsideOthersStay()
 {
     QFETCH(int, link);
     QFETCH(QString, opened);
@@ -112,7 +112,7 @@ void tst_EmbeddedWBInput::links_webOpensOutsideOthersStay()
     QVERIFY(w->view->url().scheme() == u"glossa-page"_s);
 }
 
-void tst_EmbeddedWBInput::rightClick_customMenuOnly_data()
+void tst_ArticleViewInput::rightClick_customMenuOnly_data()
 {
     QTest::addColumn<QString>("selector");
 
@@ -122,7 +122,7 @@ void tst_EmbeddedWBInput::rightClick_customMenuOnly_data()
     QTest::newRow("selection") << u"#selected"_s;
 }
 
-void tst_EmbeddedWBInput::rightClick_customMenuOnly()
+void tst_ArticleViewInput::rightClick_customMenuOnly()
 {
     QFETCH(QString, selector);
 
@@ -150,7 +150,7 @@ void tst_EmbeddedWBInput::rightClick_customMenuOnly()
     QCOMPARE(jsString(*view, u"document.body.innerText.indexOf('Простой') >= 0"_s), u"true"_s);
 }
 
-void tst_EmbeddedWBInput::isWithheldKey_data()
+void tst_ArticleViewInput::isWithheldKey_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("key");
@@ -181,7 +181,7 @@ void tst_EmbeddedWBInput::isWithheldKey_data()
     QTest::newRow("Shift+F") << press << int(Qt::Key_F) << shift << false;
 }
 
-void tst_EmbeddedWBInput::isWithheldKey()
+void tst_ArticleViewInput::isWithheldKey()
 {
     QFETCH(int, type);
     QFETCH(int, key);
@@ -192,7 +192,7 @@ void tst_EmbeddedWBInput::isWithheldKey()
     QCOMPARE(ArticleView::isWithheldKey(event), withheld);
 }
 
-void tst_EmbeddedWBInput::ctrlN_withheldFromPage()
+void tst_ArticleViewInput::ctrlN_withheldFromPage()
 {
     WebViewWindow *w = m_shared.showing(
         u"<html><body><p>клавиши</p><script>window.keys=[];document.addEventListener('keydown',function(e){"
@@ -211,7 +211,7 @@ void tst_EmbeddedWBInput::ctrlN_withheldFromPage()
     WAIT_COMPARE_WITH_TIMEOUT(jsString(*w->view, u"keys.join(' ')"_s), u"CS78 65"_s, webTimeoutMs);
 }
 
-void tst_EmbeddedWBInput::focus_notTabStop_clickAndSetFocusToDoc()
+void tst_ArticleViewInput::focus_notTabStop_clickAndSetFocusToDoc()
 {
     WebViewWindow *w = m_shared.showing(markedPage(u"текст статьи для фокуса"_s));
     QVERIFY(w);
@@ -245,7 +245,7 @@ void tst_EmbeddedWBInput::focus_notTabStop_clickAndSetFocusToDoc()
     WAIT_COMPARE_WITH_TIMEOUT(jsString(*view, u"String(document.hasFocus())"_s), u"true"_s, webTimeoutMs);
 }
 
-void tst_EmbeddedWBInput::setFocusToDoc_withoutDocument_doesNothing()
+void tst_ArticleViewInput::setFocusToDoc_withoutDocument_doesNothing()
 {
     WebViewWindow w;
     QVERIFY(w.exposed());
@@ -259,7 +259,7 @@ void tst_EmbeddedWBInput::setFocusToDoc_withoutDocument_doesNothing()
     QVERIFY(w.before->hasFocus());
 }
 
-void tst_EmbeddedWBInput::selectedText()
+void tst_ArticleViewInput::selectedText()
 {
     WebViewWindow w;
     QVERIFY(w.exposed());
@@ -272,5 +272,5 @@ void tst_EmbeddedWBInput::selectedText()
     WAIT_COMPARE_WITH_TIMEOUT(w.view->selectedText(), QString(), webTimeoutMs);
 }
 
-GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBInput)
+GLOSSA_GUI_TEST_MAIN(tst_ArticleViewInput)
 #include "tst_article_view_input.moc"

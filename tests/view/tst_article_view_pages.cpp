@@ -30,7 +30,7 @@ bool isWhite(const QImage &image)
 
 } // namespace
 
-class tst_EmbeddedWBPages : public QObject
+class tst_ArticleViewPages : public QObject
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ private Q_SLOTS:
     void backAction_keepsCurrentPage();
 };
 
-void tst_EmbeddedWBPages::background_whiteFromCreation()
+void tst_ArticleViewPages::background_whiteFromCreation()
 {
     ArticleView view;
     view.resize(200, 150);
@@ -56,7 +56,7 @@ void tst_EmbeddedWBPages::background_whiteFromCreation()
     WAIT_VERIFY_WITH_TIMEOUT(isWhite(w.view->grab().toImage()), webTimeoutMs);
 }
 
-void tst_EmbeddedWBPages::primeEmptyPage_givesDocument()
+void tst_ArticleViewPages::primeEmptyPage_givesDocument()
 {
     WebViewWindow w;
     QVERIFY(w.exposed());
@@ -67,7 +67,7 @@ void tst_EmbeddedWBPages::primeEmptyPage_givesDocument()
     QCOMPARE(w.view->currentPage(), QString());
 }
 
-void tst_EmbeddedWBPages::showHtml_secondPageReplacesFirst_data()
+void tst_ArticleViewPages::showHtml_secondPageReplacesFirst_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
@@ -81,7 +81,7 @@ void tst_EmbeddedWBPages::showHtml_secondPageReplacesFirst_data()
     QTest::newRow("long then short") << markedPage(u"first page "_s.repeated(5000)) << markedPage(u"x"_s) << u"x"_s;
 }
 
-void tst_EmbeddedWBPages::showHtml_secondPageReplacesFirst()
+void tst_ArticleViewPages::showHtml_secondPageReplacesFirst()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
@@ -99,7 +99,7 @@ void tst_EmbeddedWBPages::showHtml_secondPageReplacesFirst()
     QVERIFY(!html.contains(u"pod_cat"_s) || second.contains(u"pod_cat"_s));
 }
 
-void tst_EmbeddedWBPages::showHtml_pageOverThreeMegabytes()
+void tst_ArticleViewPages::showHtml_pageOverThreeMegabytes()
 {
     WebViewWindow w;
     QVERIFY(w.exposed());
@@ -119,7 +119,7 @@ void tst_EmbeddedWBPages::showHtml_pageOverThreeMegabytes()
              u"Абзац номер 12345 длинной статьи о слове."_s);
 }
 
-void tst_EmbeddedWBPages::backAction_keepsCurrentPage()
+void tst_ArticleViewPages::backAction_keepsCurrentPage()
 {
     WebViewWindow w;
     QVERIFY(w.exposed());
@@ -134,5 +134,5 @@ void tst_EmbeddedWBPages::backAction_keepsCurrentPage()
     QVERIFY(!w.view->history()->canGoBack());
 }
 
-GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBPages)
+GLOSSA_GUI_TEST_MAIN(tst_ArticleViewPages)
 #include "tst_article_view_pages.moc"

@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-class tst_EmbeddedWBRecovery : public QObject
+class tst_ArticleViewRecovery : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ private Q_SLOTS:
     void failedLoad_reportsPageFailed();
 };
 
-void tst_EmbeddedWBRecovery::renderProcessKilled_pageComesBack()
+void tst_ArticleViewRecovery::renderProcessKilled_pageComesBack()
 {
 #ifndef Q_OS_UNIX
     QSKIP("kills the render process with a POSIX signal");
@@ -53,7 +53,7 @@ void tst_EmbeddedWBRecovery::renderProcessKilled_pageComesBack()
 #endif
 }
 
-void tst_EmbeddedWBRecovery::renderProcessKilledEveryTime_givesUp()
+void tst_ArticleViewRecovery::renderProcessKilledEveryTime_givesUp()
 {
 #ifndef Q_OS_UNIX
     QSKIP("kills the render process with a POSIX signal");
@@ -85,7 +85,7 @@ void tst_EmbeddedWBRecovery::renderProcessKilledEveryTime_givesUp()
 #endif
 }
 
-void tst_EmbeddedWBRecovery::failedLoad_reportsPageFailed()
+void tst_ArticleViewRecovery::failedLoad_reportsPageFailed()
 {
     WebViewWindow w;
     QVERIFY(w.exposed());
@@ -111,5 +111,5 @@ void tst_EmbeddedWBRecovery::failedLoad_reportsPageFailed()
     QCOMPARE(failed.size(), 1);
 }
 
-GLOSSA_GUI_TEST_MAIN(tst_EmbeddedWBRecovery)
+GLOSSA_GUI_TEST_MAIN(tst_ArticleViewRecovery)
 #include "tst_article_view_recovery.moc"
