@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include "view/article_view.h"
+#include "view/idle_collection.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -16,4 +17,5 @@ void prepareWebEngineProcess()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
     ArticleView::registerUrlScheme();
+    IdleCollection::enableInEngine();
 }

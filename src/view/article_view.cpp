@@ -16,6 +16,7 @@
 #include "view/article_scheme_handler.h"
 #include "view/article_web_page.h"
 #include "view/body_insertion_script.h"
+#include "view/idle_collection.h"
 #include "view/view_key_filter.h"
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,8 @@ ArticleView::ArticleView(QWidget *parent)
     m_highlighter = new ArticleHighlighter(page());
     connect(m_loader.get(), &PageLoader::pageShown, m_highlighter, &ArticleHighlighter::pageShown);
     connect(m_highlighter, &ArticleHighlighter::highlighted, this, &ArticleView::highlighted);
+    auto *collection = new IdleCollection(page(), body_insertion::world, this);
+    connect(m_loader.get(), &PageLoader::pageShown, collection, &IdleCollection::pageShown);
 
     new ViewKeyFilter(this);
 }

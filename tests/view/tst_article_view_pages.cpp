@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Showing whole pages: the first document, a page replacing another, a page
-// beyond the engine's own size limit, and no way back to an earlier page.
+// beyond the engine's own size limit, no way back to an earlier page, and the
+// replaced articles' memory given back once the view is quiet.
 
 #include <QImage>
 #include <QSignalSpy>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void showHtml_secondPageReplacesFirst();
     void showHtml_pageOverThreeMegabytes();
     void backAction_keepsCurrentPage();
+    void replacedArticle_collectedOnceQuiet();
 };
 
 void tst_ArticleViewPages::background_whiteFromCreation()
@@ -132,6 +134,23 @@ void tst_ArticleViewPages::backAction_keepsCurrentPage()
     QVERIFY(shown.isEmpty());
     // Thousands of articles leave no trail of addresses behind.
     QVERIFY(!w.view->history()->canGoBack());
+}
+
+void tst_ArticleViewPages::replacedArticle_collectedOnceQuiet()
+{
+    WebViewWindow w;
+    QVERIFY(w.exposed());
+    QVERIFY(w.showFirstArticle());
+    // The article's first element, held weakly: only a collection clears the
+    // reference, and the engine alone makes none for a heap this small.
+    QCOMPARE(evalJs(*w.view, u"window.probe = new WeakRef(document.body.firstElementChild); true"_s), QVariant(true));
+    QVERIFY(w.showAndWait(articlePage(u"<p>Вторая статья.</p>"_s, u"ВТОРОЕ"_s)));
+    QVERIFY(waitUntil(
+        [&] {
+            const std::optional<QVariant> gone = evalJs(*w.view, u"window.probe.deref() === undefined"_s);
+            return gone && gone->toBool();
+        },
+        webTimeoutMs));
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_ArticleViewPages)
