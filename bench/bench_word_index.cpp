@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loading a word index of a million entries: time, and memory per byte of
-// the index's UTF-16 text.
+// Loading a word index of a million entries: time, memory per byte of the
+// index's UTF-16 text, and the page faults of one load.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,8 @@
 #ifdef __linux__
 #include <fstream>
 #include <string>
+
+#include <sys/resource.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -130,10 +132,16 @@ void BM_WordIndexLoadFromFile(benchmark::State &state)
     index.reset();
     if (resetPeak()) {
         const double before = statusBytes("VmRSS");
+        rusage usageBefore{};
+        getrusage(RUSAGE_SELF, &usageBefore);
         auto measured = std::make_unique<WordIndex>();
         measured->loadFromFile(file.path);
+        rusage usageAfter{};
+        getrusage(RUSAGE_SELF, &usageAfter);
         const double peak = statusBytes("VmHWM");
         const double after = statusBytes("VmRSS");
+        // Each fault of a fresh page costs the kernel's time, more so in a virtual machine.
+        state.counters["page_faults"] = double(usageAfter.ru_minflt - usageBefore.ru_minflt);
         state.counters["rss_per_utf16_byte"] = (after - before) / textBytes;
         state.counters["peak_rss_per_utf16_byte"] = (peak - before) / textBytes;
     }

@@ -2,6 +2,7 @@
 #include "platform/read_only_file.h"
 
 #include "platform/errors.h"
+#include "platform/memory_advice.h"
 
 #include <algorithm>
 
@@ -185,6 +186,7 @@ QByteArray readWholeFile(const QString &path, ReadOnlyFile::Sharing sharing,
     if (checkSize)
         checkSize(size);
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    adviseLargePages(bytes.data(), size_t(size));
     const int64_t got = file.read(bytes.data(), size);
     if (got < 0)
         throw Exception(

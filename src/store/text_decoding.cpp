@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/memory_advice.h"
+
 namespace {
 
 // Windows-1251 both ways, built once from the system's converter: byte ->
@@ -50,6 +52,7 @@ QString decodeAnsi(const char *data, qsizetype size)
     const auto &table = ansiCodePage().toUnicode;
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    adviseLargePages(out, size_t(size) * sizeof(char16_t));
     const auto *in = reinterpret_cast<const unsigned char *>(data);
     for (qsizetype i = 0; i < size; ++i)
         out[i] = table[in[i]];
@@ -61,6 +64,7 @@ QString decodeUtf16(const char *data, qsizetype size, bool bigEndian)
     const qsizetype units = size / 2; // a last odd byte is ignored
     QString text(units, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    adviseLargePages(out, size_t(units) * sizeof(char16_t));
     const auto *in = reinterpret_cast<const unsigned char *>(data);
     if (bigEndian) {
         for (qsizetype i = 0; i < units; ++i)

@@ -51,6 +51,19 @@ void TestTextDecoding::decodeText_data()
     QTest::newRow("ansi keeps U+0000") << QByteArray("A\0B", 3) << u"A\0B"_s;
     QTest::newRow("partial utf16 mark is ansi") << QByteArray("\xFF") << u"я"_s;
     QTest::newRow("partial utf8 mark is ansi") << QByteArray("\xEF\xBB") << u"п»"_s;
+
+    // Texts over several large pages, their last unit past the last whole one.
+    constexpr qsizetype largeUnits = 3 * 1024 * 1024 + 7;
+    const QString large = QString(largeUnits - 1, QChar(u'А')) + u'Z';
+    QTest::newRow("ansi over large pages") << QByteArray(largeUnits - 1, '\xC0') + 'Z' << large;
+    QByteArray utf16(2 + 2 * largeUnits, Qt::Uninitialized);
+    utf16[0] = '\xFF';
+    utf16[1] = '\xFE';
+    for (qsizetype i = 0; i < largeUnits; ++i) {
+        utf16[2 + 2 * i] = char(large[i].unicode() & 0xFF);
+        utf16[3 + 2 * i] = char(large[i].unicode() >> 8);
+    }
+    QTest::newRow("utf16le over large pages") << utf16 << large;
 }
 
 void TestTextDecoding::decodeText()
