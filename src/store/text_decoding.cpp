@@ -142,6 +142,7 @@ std::vector<LineSpan> cutLines(QStringView text)
     // vector rarely regrows; untouched room costs address space only, and
     // what is left over is given back below.
     lines.reserve(size_t(text.size() / 8) + 1);
+    adviseLargePages(lines.data(), lines.capacity() * sizeof(LineSpan));
 
     const char16_t *p = begin;
     while (p != end && *p != 0) {
@@ -154,8 +155,13 @@ std::vector<LineSpan> cutLines(QStringView text)
         if (p != end && *p == u'\n')
             ++p;
     }
-    if (lines.capacity() - lines.size() > lines.size() / 4)
-        lines.shrink_to_fit();
+    if (lines.capacity() - lines.size() > lines.size() / 4) {
+        std::vector<LineSpan> fitted;
+        fitted.reserve(lines.size());
+        adviseLargePages(fitted.data(), fitted.capacity() * sizeof(LineSpan));
+        fitted.assign(lines.begin(), lines.end());
+        return fitted;
+    }
     return lines;
 }
 
