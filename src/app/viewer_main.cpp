@@ -7,6 +7,7 @@
 #include "app/instance_requests.h"
 #include "app/lookup_choices.h"
 #include "app/main_window.h"
+#include "app/start_request.h"
 #include "app/viewer_main.h"
 #include "app/viewer_options.h"
 #include "app/web_engine_process.h"
@@ -18,51 +19,19 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-InstanceRequest instanceRequestFrom(const ViewerOptions &options)
-{
-    InstanceRequest request;
-    request.word = options.word;
-    request.selection = options.selection;
-    request.clipboard = options.clipboard;
-    request.popup = options.popup;
-    request.fullText = options.fullText;
-    request.activationToken = activationTokenFrom(QProcessEnvironment::systemEnvironment());
-    return request;
-}
-
-} // namespace
-
 int runViewer(int argc, char *argv[], const ViewerHooks &hooks)
 {
-    // Before the application object: --help must answer without a display.
-    ViewerOptions options;
-    {
-        ConsoleStreams console;
-        options = parseViewerOptions(argumentsOf(argc, argv), console.out, console.err);
-        if (options.exitStatus)
-            return *options.exitStatus;
-    }
-    if (!options.folder.isEmpty() && !QDir::setCurrent(options.folder)) {
-        ConsoleStreams console;
-        printError(console.err, u"glossa"_s, u"cannot enter the folder given by --folder"_s);
-        return 1;
-    }
-    const InstanceRequest request = instanceRequestFrom(options);
+    StartRequest start;
+    if (const std::optional<int> status = readStartRequest(argc, argv, start))
+        return *status;
+    const ViewerOptions &options = start.options;
+    const InstanceRequest &request = start.request;
     // A window already running on this folder takes the request: this start
     // ends before any window, display connection or web engine is made.
     {
         QCoreApplication starter(argc, argv);
-        SingleInstance running(QDir::currentPath());
-        const SingleInstance::HandOver handOver = running.handOver(request);
-        if (handOver == SingleInstance::HandOver::Accepted)
-            return 0;
-        if (handOver == SingleInstance::HandOver::Failed) {
-            ConsoleStreams console;
-            printError(console.err, u"glossa"_s, running.errorString());
-            return 1;
-        }
+        if (const std::optional<int> status = handOverToRunningWindow(request))
+            return *status;
     }
     // Qt would abort with its plugin message and a core dump.
     if (graphicalSessionMissing(QProcessEnvironment::systemEnvironment())) {
