@@ -4,11 +4,12 @@
 // the popup's article painted in the running window (the page reports it from
 // an animation frame, paint_probe.h). Each round first hands a plain word to
 // the main window (which closes the popup, as the reader's next look-up
-// would), then asks for the popup. Prints median and p95 of the popups after
-// the first (the first makes the popup's view and its render process), the
-// running window's part alone (the popup asked for in its own process, as a
-// request taken from the socket or the bus asks for it) and, for comparison,
-// the second start alone with --version. The memory (PSS) of the running
+// would), then asks for the popup. Prints median and p95 of the plain
+// hand-overs (a second start with WORD to its article painted in the main
+// window), of the popups after the first (the first makes the popup's view
+// and its render process), of the running window's part alone (the popup
+// asked for in its own process, as a request taken from the socket or the bus
+// asks for it) and, for comparison, of the second start alone with --version. The memory (PSS) of the running
 // window's process tree, the engine's processes included, is taken after the
 // first round, every 25 rounds and after the last, each time when no second
 // start runs and after a second's rest.
@@ -80,6 +81,7 @@ bool runStart(const QString &folder, const QStringList &arguments)
 struct Figures
 {
     const char *channel = "";
+    std::vector<double> handOver;
     std::vector<double> popup;
     std::vector<double> inProcess;
     double firstPopup = -1;
@@ -101,10 +103,13 @@ bool measure(MainWindow &form, const QString &folder, int rounds, Figures &figur
     for (int round = 0; round < rounds; ++round) {
         const QString plain = headwordOf(2 * round + 1);
         const QString popupWord = headwordOf(2 * round + 2);
+        QElapsedTimer handOver;
+        handOver.start();
         if (!runStart(folder, {plain.toLower()}) || !bench::waitForPainted(form.articleView()->page(), plain, 20'000)) {
             std::fprintf(stderr, "round %d: the hand-over of %s failed\n", round, qPrintable(plain));
             return false;
         }
+        figures.handOver.push_back(double(handOver.nsecsElapsed()) / 1e6);
         bench::settle(20);
         QElapsedTimer timer;
         timer.start();
@@ -203,6 +208,7 @@ int main(int argc, char *argv[])
         return result != 0 ? result : status;
 
     std::printf("hand-overs through the %s, %d rounds\n", figures.channel, rounds);
+    bench::printSamples("WORD -> article painted in the main window", figures.handOver);
     bench::printSamples("--popup WORD -> popup article painted", figures.popup);
     std::printf("%-44s %7.1f ms\n", "the first popup (its view made)", figures.firstPopup);
     bench::printSamples("request taken -> popup article painted", figures.inProcess);

@@ -157,11 +157,9 @@ void tst_Starter::windowRunning_handsOverAndEnds_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("received");
 
-    QTest::newRow("a word") << QStringList{u"свет"_s}
-                            << u"request word=свет selection=0 clipboard=0 popup=0 token="_s;
-    QTest::newRow("the popup for a phrase")
-        << QStringList{u"--popup"_s, u"--"_s, u"по ходу"_s}
-        << u"request word=по ходу selection=0 clipboard=0 popup=1 token="_s;
+    QTest::newRow("a word") << QStringList{u"свет"_s} << u"request word=свет selection=0 clipboard=0 popup=0 token="_s;
+    QTest::newRow("the popup for a phrase") << QStringList{u"--popup"_s, u"--"_s, u"по ходу"_s}
+                                            << u"request word=по ходу selection=0 clipboard=0 popup=1 token="_s;
     QTest::newRow("a plain start raises the window")
         << QStringList{} << u"request word= selection=0 clipboard=0 popup=0 token="_s;
 }
