@@ -11,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr char handOverOfferedVariable[] = "GLOSSA_HANDOVER_OFFERED";
+
 InstanceRequest instanceRequestFrom(const ViewerOptions &options)
 {
     InstanceRequest request;
@@ -58,4 +60,16 @@ std::optional<int> handOverToRunningWindow(const InstanceRequest &request)
         break;
     }
     return std::nullopt;
+}
+
+void markHandOverOffered()
+{
+    qputenv(handOverOfferedVariable, "1");
+}
+
+bool takeHandOverOffered()
+{
+    const bool offered = qEnvironmentVariableIsSet(handOverOfferedVariable);
+    qunsetenv(handOverOfferedVariable);
+    return offered;
 }

@@ -25,3 +25,10 @@ std::optional<int> readStartRequest(int argc, char *argv[], StartRequest &start)
 // the start ends here: 0 when a window took it, 1 when one holds the folder
 // but did not answer.
 std::optional<int> handOverToRunningWindow(const InstanceRequest &request);
+
+// The starter marks the environment of the window program it becomes: the
+// request has been offered to a running window already, and none took it.
+void markHandOverOffered();
+// Whether the starter offered the request; the mark goes, so that programs
+// this one starts do not inherit it.
+bool takeHandOverOffered();

@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
 
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(windowProgramName);
     QDir::setCurrent(startFolder);
+    markHandOverOffered();
     const QString reason = becomeWindowProgram(program, int(arguments.size()), arguments.data());
     ConsoleStreams console;
     printError(console.err, u"glossa"_s,

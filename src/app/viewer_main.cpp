@@ -27,8 +27,9 @@ int runViewer(int argc, char *argv[], const ViewerHooks &hooks)
     const ViewerOptions &options = start.options;
     const InstanceRequest &request = start.request;
     // A window already running on this folder takes the request: this start
-    // ends before any window, display connection or web engine is made.
-    {
+    // ends before any window, display connection or web engine is made. The
+    // starter has asked already when it became this program.
+    if (!takeHandOverOffered()) {
         QCoreApplication starter(argc, argv);
         if (const std::optional<int> status = handOverToRunningWindow(request))
             return *status;

@@ -18,9 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Records its process id, working folder and arguments in $RECORD, ends with 7.
+// Records its process id, working folder, whether the starter offered the
+// request already, and its arguments in $RECORD; ends with 7.
 const char standInWindowProgram[] = R"sh(#!/bin/sh
-{ echo "pid=$$"; echo "cwd=$(pwd -P)"; for a in "$@"; do echo "arg=$a"; done; } > "$RECORD"
+{ echo "pid=$$"; echo "cwd=$(pwd -P)"; echo "offered=$GLOSSA_HANDOVER_OFFERED"; for a in "$@"; do echo "arg=$a"; done; } > "$RECORD"
 exit 7
 )sh";
 
@@ -144,9 +145,10 @@ void tst_Starter::noWindowRunning_becomesWindowProgram()
 
     const Run run = runStarter(startFolder, arguments);
 
-    // The same process goes on as the window program, and its status is the start's.
+    // The same process goes on as the window program, and its status is the
+    // start's; the window program need not offer the request again.
     QCOMPARE(run.exitCode, 7);
-    QStringList expected{u"pid=%1"_s.arg(run.pid), u"cwd="_s + startFolder};
+    QStringList expected{u"pid=%1"_s.arg(run.pid), u"cwd="_s + startFolder, u"offered=1"_s};
     for (const QString &argument : arguments)
         expected << u"arg="_s + argument;
     QCOMPARE(recorded(), expected);
