@@ -7,7 +7,9 @@
 //   - the memory (PSS) of the whole process tree, the engine's processes
 //     included, after 50 row changes;
 //   - for comparison, process start to a one-line page painted in a bare
-//     web view: what the engine alone takes to start here.
+//     web view: what the engine alone takes to start here. The starts of
+//     every kind take turns, and each is also read against the bare view's
+//     start just before it.
 // An article counts as painted when the page itself reports it from an
 // animation frame (paint_probe.h). The event loop makes Google Benchmark's
 // harness a poor fit here, so this program times and prints by itself.
@@ -34,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -280,26 +283,59 @@ StartSample runChild(const QString &dir, const QString &mode, bool full)
     return sample;
 }
 
-// Start-up runs in `dir` (a folder holding the set folder `glossa`), after
-// one that warms the file cache; with `full`, one more run for the other
-// figures.
-void measureStarts(const QString &label, const QString &dir, const QString &mode, int runs, bool full)
+// One kind of start: its label, the folder it runs in (holding the set
+// folder "glossa") and the child's mode.
+struct StartKind
 {
-    runChild(dir, mode, false);
+    StartKind(QString label, QString dir, QString mode)
+        : label(std::move(label))
+        , dir(std::move(dir))
+        , mode(std::move(mode))
+    {
+    }
+
+    QString label;
+    QString dir;
+    QString mode;
     std::vector<double> painted;
     std::vector<double> cpu;
+    std::vector<double> aboveFloor; // painted less the bare view's run beside it
+};
+
+// Start-up runs of every kind, interleaved run by run after one that warms
+// the file cache each: this machine's speed drifts by tens of milliseconds
+// within a minute, so each start is read against the floor's run beside it
+// (the first kind is the bare web view). Then, for the kinds that have them,
+// one more run for the other figures.
+void measureStarts(std::vector<StartKind> &kinds, int runs)
+{
+    for (const StartKind &kind : kinds)
+        runChild(kind.dir, kind.mode, false);
     for (int i = 0; i < runs; ++i) {
-        const StartSample sample = runChild(dir, mode, false);
-        if (sample.paintedMs >= 0) {
-            painted.push_back(sample.paintedMs);
-            cpu.push_back(sample.cpuMs);
+        double floor = -1;
+        for (StartKind &kind : kinds) {
+            const StartSample sample = runChild(kind.dir, kind.mode, false);
+            if (sample.paintedMs < 0)
+                continue;
+            kind.painted.push_back(sample.paintedMs);
+            kind.cpu.push_back(sample.cpuMs);
+            if (&kind == &kinds.front())
+                floor = sample.paintedMs;
+            else if (floor >= 0)
+                kind.aboveFloor.push_back(sample.paintedMs - floor);
         }
     }
-    bench::printSamples(qPrintable(label + u" process start -> first article painted"_s), painted);
-    if (mode != u"bare"_s || !cpu.empty())
-        bench::printSamples(qPrintable(label + u" processor time until then (tree)"_s), cpu);
-    if (full)
-        runChild(dir, mode, true);
+    for (const StartKind &kind : kinds) {
+        bench::printSamples(qPrintable(kind.label + u" process start -> first article painted"_s), kind.painted);
+        if (!kind.aboveFloor.empty())
+            bench::printSamples(qPrintable(kind.label + u" the same, above the bare view beside it"_s),
+                                kind.aboveFloor);
+        bench::printSamples(qPrintable(kind.label + u" processor time until then (tree)"_s), kind.cpu);
+    }
+    for (const StartKind &kind : kinds) {
+        if (kind.mode == u"full"_s || kind.mode == u"windowed"_s)
+            runChild(kind.dir, kind.mode, true);
+    }
 }
 
 } // namespace
@@ -325,12 +361,13 @@ int main(int argc, char *argv[])
     writeSet(windowed.path(), entries, true);
     std::printf("sets of %d entries written in %lld ms\n", entries, static_cast<long long>(timer.elapsed()));
 
-    measureStarts(u"bare web view:"_s, QString(), u"bare"_s, runs, false);
-    measureStarts(u"full"_s, full.path(), u"full"_s, runs, true);
-    measureStarts(u"windowed"_s, windowed.path(), u"windowed"_s, runs, true);
+    std::vector<StartKind> kinds{{u"bare web view:"_s, QString(), u"bare"_s},
+                                 {u"full"_s, full.path(), u"full"_s},
+                                 {u"windowed"_s, windowed.path(), u"windowed"_s}};
     // A real set beside them: a folder holding its set folder "glossa".
     const QString real = qEnvironmentVariable("GLOSSA_STARTUP_SET");
     if (!real.isEmpty())
-        measureStarts(QFileInfo(real).fileName(), real, u"real"_s, runs, false);
+        kinds.push_back({QFileInfo(real).fileName(), real, u"real"_s});
+    measureStarts(kinds, runs);
     return 0;
 }
