@@ -5,6 +5,7 @@
 #include "platform/memory_advice.h"
 
 #include <algorithm>
+#include <memory>
 
 #ifdef _WIN32
 #include <QDir>
@@ -105,6 +106,12 @@ bool closeFile(intptr_t fd)
 }
 #endif
 
+Exception streamReadError(const QString &path, int nativeError)
+{
+    return Exception(
+        QStringLiteral("Stream read error: \"%1\". %2").arg(displayPath(path), systemErrorText(nativeError)));
+}
+
 } // namespace
 
 ReadOnlyFile::ReadOnlyFile(const QString &path, Sharing sharing)
@@ -189,9 +196,32 @@ QByteArray readWholeFile(const QString &path, ReadOnlyFile::Sharing sharing,
     adviseLargePages(bytes.data(), size_t(size));
     const int64_t got = file.read(bytes.data(), size);
     if (got < 0)
-        throw Exception(
-            QStringLiteral("Stream read error: \"%1\". %2").arg(displayPath(path), systemErrorText(file.error())));
+        throw streamReadError(path, file.error());
     // The file may have shrunk since its size was taken.
     bytes.truncate(qsizetype(got));
     return bytes;
+}
+
+void readFileInPieces(const QString &path, ReadOnlyFile::Sharing sharing, qsizetype pieceSize,
+                      const std::function<void(int64_t size)> &begin,
+                      const std::function<void(const char *data, qsizetype size)> &take)
+{
+    ReadOnlyFile file(path, sharing);
+    if (!file.isOpen())
+        throw FileOpenError::forPath(path, file.error());
+    const int64_t size = file.size();
+    if (size < 0)
+        throw FileOpenError::forPath(path, file.error());
+    begin(size);
+    pieceSize = std::max<qsizetype>(pieceSize, 1);
+    const std::unique_ptr<char[]> piece(new char[size_t(std::min<int64_t>(size, pieceSize))]);
+    for (int64_t left = size; left > 0;) {
+        const int64_t got = file.read(piece.get(), std::min<int64_t>(left, pieceSize));
+        if (got < 0)
+            throw streamReadError(path, file.error());
+        if (got == 0)
+            break; // the file shrank since its size was taken
+        take(piece.get(), qsizetype(got));
+        left -= got;
+    }
 }

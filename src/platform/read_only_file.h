@@ -48,3 +48,12 @@ private:
 // can't be opened or sized, and "Stream read error" when a read fails.
 QByteArray readWholeFile(const QString &path, ReadOnlyFile::Sharing sharing,
                          const std::function<void(int64_t size)> &checkSize = {});
+
+// The file at `path` read piece by piece through one buffer of `pieceSize`
+// bytes, for readers that turn it into something else as it comes: `begin`
+// sees the size before anything is read (and may refuse it by raising),
+// `take` each piece in order, the whole file's bytes as the size was at the
+// start or fewer where it shrank meanwhile. Raises as readWholeFile does.
+void readFileInPieces(const QString &path, ReadOnlyFile::Sharing sharing, qsizetype pieceSize,
+                      const std::function<void(int64_t size)> &begin,
+                      const std::function<void(const char *data, qsizetype size)> &take);

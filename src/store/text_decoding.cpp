@@ -3,9 +3,12 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/memory_advice.h"
 
@@ -47,24 +50,16 @@ const AnsiCodePage &ansiCodePage()
     return codePage;
 }
 
-QString decodeAnsi(const char *data, qsizetype size)
+void decodeAnsiInto(const char *data, qsizetype size, char16_t *out)
 {
     const auto &table = ansiCodePage().toUnicode;
-    QString text(size, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    adviseLargePages(out, size_t(size) * sizeof(char16_t));
     const auto *in = reinterpret_cast<const unsigned char *>(data);
     for (qsizetype i = 0; i < size; ++i)
         out[i] = table[in[i]];
-    return text;
 }
 
-QString decodeUtf16(const char *data, qsizetype size, bool bigEndian)
+void decodeUtf16Into(const char *data, qsizetype units, bool bigEndian, char16_t *out)
 {
-    const qsizetype units = size / 2; // a last odd byte is ignored
-    QString text(units, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    adviseLargePages(out, size_t(units) * sizeof(char16_t));
     const auto *in = reinterpret_cast<const unsigned char *>(data);
     if (bigEndian) {
         for (qsizetype i = 0; i < units; ++i)
@@ -73,6 +68,28 @@ QString decodeUtf16(const char *data, qsizetype size, bool bigEndian)
         for (qsizetype i = 0; i < units; ++i)
             out[i] = char16_t(in[2 * i] | (in[2 * i + 1] << 8));
     }
+}
+
+// Room for `units` code units, on large pages where the system has them.
+QString uninitialisedText(qsizetype units)
+{
+    QString text(units, Qt::Uninitialized);
+    adviseLargePages(text.data(), size_t(units) * sizeof(char16_t));
+    return text;
+}
+
+QString decodeAnsi(const char *data, qsizetype size)
+{
+    QString text = uninitialisedText(size);
+    decodeAnsiInto(data, size, reinterpret_cast<char16_t *>(text.data()));
+    return text;
+}
+
+QString decodeUtf16(const char *data, qsizetype size, bool bigEndian)
+{
+    const qsizetype units = size / 2; // a last odd byte is ignored
+    QString text = uninitialisedText(units);
+    decodeUtf16Into(data, units, bigEndian, reinterpret_cast<char16_t *>(text.data()));
     return text;
 }
 
@@ -90,7 +107,129 @@ QString decodeUtf8Strict(const char *data, qsizetype size)
     return text;
 }
 
+// decodeText() over bytes that come in pieces: the first bytes tell the
+// form, and from then on each piece is decoded into the text as it comes.
+class PieceDecoder
+{
+public:
+    PieceDecoder(int64_t size, std::function<void(qsizetype)> checkLength)
+        : m_size(size)
+        , m_checkLength(std::move(checkLength))
+    {
+    }
+
+    void take(const char *data, qsizetype size)
+    {
+        if (m_form == Form::Undecided) {
+            const qsizetype wanted = qsizetype(std::min<int64_t>(m_size, 3)) - m_bytes.size();
+            const qsizetype head = std::min(wanted, size);
+            m_bytes.append(data, head);
+            data += head;
+            size -= head;
+            if (m_bytes.size() < std::min<int64_t>(m_size, 3))
+                return;
+            decide();
+        }
+        decode(data, size);
+    }
+
+    QString finish()
+    {
+        if (m_form == Form::Undecided)
+            decide(); // fewer bytes came than the size promised
+        if (m_form == Form::Utf8)
+            return decodeUtf8Strict(m_bytes.constData(), m_bytes.size());
+        // A last odd byte of UTF-16, still carried, is ignored.
+        m_text.truncate(m_units);
+        return std::move(m_text);
+    }
+
+private:
+    enum class Form { Undecided, Ansi, Utf16Le, Utf16Be, Utf8 };
+
+    void decide()
+    {
+        const QByteArray head = std::exchange(m_bytes, QByteArray());
+        qsizetype mark = 0;
+        qsizetype least = 0;
+        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+            m_form = head.startsWith("\xFF\xFE") ? Form::Utf16Le : Form::Utf16Be;
+            mark = 2;
+            least = qsizetype((m_size - 2) / 2);
+        } else if (head.startsWith("\xEF\xBB\xBF")) {
+            m_form = Form::Utf8;
+            mark = 3;
+            least = qsizetype((m_size - 3) / 3); // no decoding makes fewer units
+        } else {
+            m_form = Form::Ansi;
+            least = qsizetype(m_size);
+        }
+        if (m_checkLength)
+            m_checkLength(least);
+        if (m_form == Form::Utf8)
+            m_bytes.reserve(qsizetype(m_size - mark));
+        else
+            m_text = uninitialisedText(least);
+        decode(head.constData() + mark, head.size() - mark);
+    }
+
+    void decode(const char *data, qsizetype size)
+    {
+        char16_t *out = reinterpret_cast<char16_t *>(m_text.data()) + m_units;
+        const qsizetype room = m_text.size() - m_units;
+        switch (m_form) {
+        case Form::Undecided:
+            break;
+        case Form::Utf8:
+            m_bytes.append(data, size);
+            break;
+        case Form::Ansi: {
+            const qsizetype units = std::min(size, room);
+            decodeAnsiInto(data, units, out);
+            m_units += units;
+            break;
+        }
+        case Form::Utf16Le:
+        case Form::Utf16Be: {
+            const bool bigEndian = m_form == Form::Utf16Be;
+            if (m_carry >= 0 && size > 0 && room > 0) {
+                const char pair[2] = {char(m_carry), data[0]};
+                decodeUtf16Into(pair, 1, bigEndian, out++);
+                ++m_units;
+                m_carry = -1;
+                ++data;
+                --size;
+            }
+            const qsizetype units = std::min(size / 2, m_text.size() - m_units);
+            decodeUtf16Into(data, units, bigEndian, out);
+            m_units += units;
+            if (size % 2 != 0)
+                m_carry = static_cast<unsigned char>(data[size - 1]);
+            break;
+        }
+        }
+    }
+
+    const int64_t m_size;
+    const std::function<void(qsizetype)> m_checkLength;
+    Form m_form = Form::Undecided;
+    QByteArray m_bytes; // the first bytes until the form is known; all of them for UTF-8
+    QString m_text;
+    qsizetype m_units = 0;
+    int m_carry = -1; // the first byte of a UTF-16 unit whose second is in the next piece
+};
+
 } // namespace
+
+QString readTextFile(const QString &path, ReadOnlyFile::Sharing sharing,
+                     const std::function<void(qsizetype leastUnits)> &checkLength, qsizetype pieceSize)
+{
+    std::optional<PieceDecoder> decoder;
+    readFileInPieces(
+        path, sharing, pieceSize, [&](int64_t size) { decoder.emplace(size, checkLength); },
+        [&](const char *data, qsizetype size) { decoder->take(data, size); });
+    return decoder->finish();
+}
 
 QString decodeText(const QByteArray &bytes)
 {

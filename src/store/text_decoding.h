@@ -7,7 +7,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "platform/read_only_file.h"
 
 // Text files of the dictionary set and of the history: decoding by the first
 // bytes and cutting into lines, as the runtime's string list reads them.
@@ -18,6 +21,15 @@
 //   EF BB BF  -> UTF-8, strict: any invalid sequence gives the empty text
 //   otherwise -> the ANSI code page (Windows-1251 here), also for UTF-8 without a mark
 QString decodeText(const QByteArray &bytes);
+
+// The text of the file at `path`, decoded as decodeText() decodes its bytes,
+// but read in pieces of `pieceSize` bytes and decoded as they come, so that no
+// copy of the file's bytes stands beside the text (except for UTF-8, which is
+// decoded whole). `checkLength` sees, before the text is read, the fewest code
+// units it can have, and may refuse it by raising. Raises as readWholeFile().
+QString readTextFile(const QString &path, ReadOnlyFile::Sharing sharing,
+                     const std::function<void(qsizetype leastUnits)> &checkLength = {},
+                     qsizetype pieceSize = 256 * 1024);
 
 // Encodes a text in the ANSI code page (Windows-1251), no mark; a character
 // the code page lacks becomes "?".

@@ -22,16 +22,6 @@ void refuseOverlongText(qsizetype length)
                             .arg(MaxTextLength));
 }
 
-// The code units that decoding will make, where the bytes tell it beforehand.
-qsizetype decodedLengthAhead(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return (bytes.size() - 2) / 2;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return 0; // known only after decoding
-    return bytes.size();
-}
-
 int hexDigit(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
@@ -47,12 +37,8 @@ int hexDigit(char16_t c)
 
 void WordIndex::loadFromFile(const QString &path)
 {
-    // No decoding makes fewer than one code unit of three bytes.
-    QByteArray bytes = readWholeFile(path, ReadOnlyFile::Sharing::DenyWrite,
-                                     [](int64_t size) { refuseOverlongText(qsizetype(size / 3)); });
-    refuseOverlongText(decodedLengthAhead(bytes));
-    QString text = decodeText(bytes);
-    bytes = QByteArray();
+    // Decoded as it is read: the file's bytes are never held beside the text.
+    QString text = readTextFile(path, ReadOnlyFile::Sharing::DenyWrite, refuseOverlongText);
     loadFromText(std::move(text));
 }
 

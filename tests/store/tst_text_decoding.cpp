@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
+#include "platform/errors.h"
 #include "store/text_decoding.h"
 
 using namespace Qt::StringLiterals;
@@ -12,6 +17,11 @@ class TestTextDecoding : public QObject
 private Q_SLOTS:
     void decodeText_data();
     void decodeText();
+    void readTextFile_data() { decodeText_data(); }
+    void readTextFile();
+    void readTextFile_leastUnits_data();
+    void readTextFile_leastUnits();
+    void readTextFile_errors();
     void encodeAnsi_data();
     void encodeAnsi();
     void ansiRoundTrip_keepsEveryByte();
@@ -71,6 +81,82 @@ void TestTextDecoding::decodeText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(::decodeText(bytes), text);
+}
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(u"text"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+// Read in pieces, a file gives the text its bytes give at once, wherever the
+// pieces cut a mark, a UTF-8 sequence or a UTF-16 unit.
+void TestTextDecoding::readTextFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, bytes);
+    // Large texts in odd pieces too, so that piece ends cut UTF-16 units.
+    const std::vector<qsizetype> pieceSizes = bytes.size() < 4096 ? std::vector<qsizetype>{1, 2, 3, 5, 256 * 1024}
+                                                                  : std::vector<qsizetype>{4093, 256 * 1024};
+    for (const qsizetype pieceSize : pieceSizes) {
+        const QString read = ::readTextFile(path, ReadOnlyFile::Sharing::DenyWrite, {}, pieceSize);
+        if (read != text)
+            QFAIL(qPrintable(
+                u"pieces of %1 bytes: %2 units read, %3 expected"_s.arg(pieceSize).arg(read.size()).arg(text.size())));
+    }
+}
+
+void TestTextDecoding::readTextFile_leastUnits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("leastUnits");
+
+    QTest::newRow("empty") << QByteArray() << qsizetype(0);
+    QTest::newRow("ansi: a unit per byte") << QByteArray("\xC0\xC1\x89"
+                                                         "12")
+                                           << qsizetype(5);
+    QTest::newRow("utf16le: a unit per two bytes") << QByteArray("\xFF\xFE\x41\x00\x42", 5) << qsizetype(1);
+    QTest::newRow("utf16be") << QByteArray("\xFE\xFF\x00\x41\x00\x42", 6) << qsizetype(2);
+    QTest::newRow("utf8: a unit per three bytes at least")
+        << QByteArray("\xEF\xBB\xBF\xD0\x90\xD0\x91\x31") << qsizetype(1);
+}
+
+// The length is told before the text is made, and a refusal ends the read.
+void TestTextDecoding::readTextFile_leastUnits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, leastUnits);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, bytes);
+    qsizetype told = -1;
+    ::readTextFile(
+        path, ReadOnlyFile::Sharing::DenyWrite, [&](qsizetype units) { told = units; }, 2);
+    QCOMPARE(told, leastUnits);
+
+    const auto refuse = [](qsizetype) { throw Exception(u"too long"_s); };
+    QVERIFY_THROWS_EXCEPTION(Exception, ::readTextFile(path, ReadOnlyFile::Sharing::DenyWrite, refuse));
+}
+
+void TestTextDecoding::readTextFile_errors()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"missing"_s);
+    try {
+        ::readTextFile(missing, ReadOnlyFile::Sharing::DenyWrite);
+        QFAIL("a missing file was read");
+    } catch (const FileOpenError &error) {
+        QVERIFY2(error.message().startsWith(u"Cannot open file"_s), qPrintable(error.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(FileOpenError, ::readTextFile(dir.path(), ReadOnlyFile::Sharing::DenyWrite));
 }
 
 void TestTextDecoding::encodeAnsi_data()
