@@ -7,12 +7,24 @@
 
 #include <utility>
 
+#include "platform/thread_priority.h"
+
+namespace {
+
+// Nice 10 against 0: about a tenth of a core's time where both want it.
+constexpr int PreloadPriorityDrop = 10;
+
+} // namespace
+
 WordIndexPreload::WordIndexPreload(const QString &path, Load load)
     : m_path(path)
     , m_stamp(stampOf(path))
     , m_load(std::move(load))
 {
     m_thread.reset(QThread::create([this] {
+        // The web engine starts meanwhile, and the first article waits for
+        // it; the load takes the processor time the engine leaves.
+        lowerCurrentThreadPriority(PreloadPriorityDrop);
         try {
             m_load(m_words, m_path);
         } catch (...) {

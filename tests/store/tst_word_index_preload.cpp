@@ -11,6 +11,12 @@
 #include <atomic>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "event_wait.h"
 #include "platform/errors.h"
 #include "store/word_index.h"
@@ -67,6 +73,9 @@ private Q_SLOTS:
     void secondTake_loadsAnew();
     void destroyedUntaken_waitsForTheLoad();
     void waitingTake_handlesThisThreadsEvents();
+#ifdef Q_OS_LINUX
+    void load_takesALowerShareThanThisThread();
+#endif
 };
 
 void tst_WordIndexPreload::takeInto_givesWhatLoadingGives()
@@ -204,6 +213,29 @@ void tst_WordIndexPreload::waitingTake_handlesThisThreadsEvents()
     QVERIFY(fired);
     QCOMPARE(namesOf(words), QStringList{u"ДОМ"_s});
 }
+
+#ifdef Q_OS_LINUX
+// The load runs beside the web engine's start: at a lower share of the
+// processor than the thread that started it.
+void tst_WordIndexPreload::load_takesALowerShareThanThisThread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"glossa.ogl"_s);
+    QVERIFY(writeFile(path, indexBytes({u"ДОМ\u20305"_s})));
+    const auto niceOfThisThread = [] { return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))); };
+    const int starter = niceOfThisThread();
+    int loader = starter;
+    WordIndexPreload preload(path, [&](WordIndex &words, const QString &file) {
+        loader = niceOfThisThread();
+        words.loadFromFile(file);
+    });
+    WordIndex words;
+    preload.takeInto(words);
+    QCOMPARE(namesOf(words), QStringList{u"ДОМ"_s});
+    QVERIFY2(loader > starter || starter == 19, qPrintable(u"nice %1 beside %2"_s.arg(loader).arg(starter)));
+    QCOMPARE(niceOfThisThread(), starter);
+}
+#endif
 
 QTEST_GUILESS_MAIN(tst_WordIndexPreload)
 #include "tst_word_index_preload.moc"
