@@ -175,8 +175,6 @@ private:
 
     void decode(const char *data, qsizetype size)
     {
-        char16_t *out = reinterpret_cast<char16_t *>(m_text.data()) + m_units;
-        const qsizetype room = m_text.size() - m_units;
         switch (m_form) {
         case Form::Undecided:
             break;
@@ -184,24 +182,24 @@ private:
             m_bytes.append(data, size);
             break;
         case Form::Ansi: {
-            const qsizetype units = std::min(size, room);
-            decodeAnsiInto(data, units, out);
+            const qsizetype units = std::min(size, m_text.size() - m_units);
+            decodeAnsiInto(data, units, nextUnit());
             m_units += units;
             break;
         }
         case Form::Utf16Le:
         case Form::Utf16Be: {
             const bool bigEndian = m_form == Form::Utf16Be;
-            if (m_carry >= 0 && size > 0 && room > 0) {
+            if (m_carry >= 0 && size > 0 && m_units < m_text.size()) {
                 const char pair[2] = {char(m_carry), data[0]};
-                decodeUtf16Into(pair, 1, bigEndian, out++);
+                decodeUtf16Into(pair, 1, bigEndian, nextUnit());
                 ++m_units;
                 m_carry = -1;
                 ++data;
                 --size;
             }
             const qsizetype units = std::min(size / 2, m_text.size() - m_units);
-            decodeUtf16Into(data, units, bigEndian, out);
+            decodeUtf16Into(data, units, bigEndian, nextUnit());
             m_units += units;
             if (size % 2 != 0)
                 m_carry = static_cast<unsigned char>(data[size - 1]);
@@ -209,6 +207,8 @@ private:
         }
         }
     }
+
+    char16_t *nextUnit() { return reinterpret_cast<char16_t *>(m_text.data()) + m_units; }
 
     const int64_t m_size;
     const std::function<void(qsizetype)> m_checkLength;
