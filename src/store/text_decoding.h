@@ -25,8 +25,9 @@ QString decodeText(const QByteArray &bytes);
 // The text of the file at `path`, decoded as decodeText() decodes its bytes,
 // but read in pieces of `pieceSize` bytes and decoded as they come, so that no
 // copy of the file's bytes stands beside the text (except for UTF-8, which is
-// decoded whole). `checkLength` sees, before the text is read, the fewest code
-// units it can have, and may refuse it by raising. Raises as readWholeFile().
+// decoded whole). `checkLength` sees, once the first bytes have told the form
+// and before room for the text is taken, the fewest code units the text can
+// have, and may refuse it by raising. Raises as readWholeFile().
 QString readTextFile(const QString &path, ReadOnlyFile::Sharing sharing,
                      const std::function<void(qsizetype leastUnits)> &checkLength = {},
                      qsizetype pieceSize = 256 * 1024);
