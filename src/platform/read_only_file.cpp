@@ -112,6 +112,18 @@ Exception streamReadError(const QString &path, int nativeError)
         QStringLiteral("Stream read error: \"%1\". %2").arg(displayPath(path), systemErrorText(nativeError)));
 }
 
+// The size of a file opened for a reader of the whole file; raises
+// FileOpenError for the path when it could not be opened or sized.
+int64_t sizeOfOpened(ReadOnlyFile &file, const QString &path)
+{
+    if (!file.isOpen())
+        throw FileOpenError::forPath(path, file.error());
+    const int64_t size = file.size();
+    if (size < 0)
+        throw FileOpenError::forPath(path, file.error());
+    return size;
+}
+
 } // namespace
 
 ReadOnlyFile::ReadOnlyFile(const QString &path, Sharing sharing)
@@ -185,11 +197,7 @@ QByteArray readWholeFile(const QString &path, ReadOnlyFile::Sharing sharing,
                          const std::function<void(int64_t size)> &checkSize)
 {
     ReadOnlyFile file(path, sharing);
-    if (!file.isOpen())
-        throw FileOpenError::forPath(path, file.error());
-    const int64_t size = file.size();
-    if (size < 0)
-        throw FileOpenError::forPath(path, file.error());
+    const int64_t size = sizeOfOpened(file, path);
     if (checkSize)
         checkSize(size);
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
@@ -207,11 +215,7 @@ void readFileInPieces(const QString &path, ReadOnlyFile::Sharing sharing, qsizet
                       const std::function<void(const char *data, qsizetype size)> &take)
 {
     ReadOnlyFile file(path, sharing);
-    if (!file.isOpen())
-        throw FileOpenError::forPath(path, file.error());
-    const int64_t size = file.size();
-    if (size < 0)
-        throw FileOpenError::forPath(path, file.error());
+    const int64_t size = sizeOfOpened(file, path);
     begin(size);
     pieceSize = std::max<qsizetype>(pieceSize, 1);
     const std::unique_ptr<char[]> piece(new char[size_t(std::min<int64_t>(size, pieceSize))]);
