@@ -48,13 +48,16 @@ MainWindow::MainWindow(QWidget *parent)
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
-    // Before the controls: creating the browser view starts the web engine.
-    m_wordIndexPreload = std::make_unique<WordIndexPreload>(
-        SetLocation{DefaultDictName, DefaultDictName}.wordIndexPath());
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(DesignCaption);
     setWindowIcon(programIcon());
     createControls();
+    // The word index loads from here on, beside the engine's first page.
+    // Loaded during the engine's set-up (the browser view's creation), it
+    // took processor time that set-up needed: on two cores, with a million
+    // entries, the view came 20-35 ms later.
+    m_wordIndexPreload = std::make_unique<WordIndexPreload>(
+        SetLocation{DefaultDictName, DefaultDictName}.wordIndexPath());
     connectHandlers();
     createSearchShortcut();
 

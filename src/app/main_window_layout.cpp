@@ -52,6 +52,17 @@ void MainWindow::createControls()
     m_splitter->setStretchFactor(1, 1);
     m_splitter->handle(1)->setCursor(Qt::SizeHorCursor);
 
+    // The browser view before the other controls: making it sets up the web
+    // engine, the longest step of start-up on this thread, and the controls'
+    // fonts and styles no longer come before it.
+    // The view has a sunken three-dimensional edge, as a client edge looks.
+    m_articleFrame = new QFrame(m_articlePanel);
+    m_articleFrame->setObjectName(QStringLiteral("articleFrame"));
+    m_articleFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+
+    m_articleView = new ArticleView(m_articleFrame);
+    m_articleView->setObjectName(QStringLiteral("articleView"));
+
     m_queryBox = new QueryBox(m_lookupPanel);
     m_queryBox->setObjectName(QStringLiteral("queryBox"));
     QFont boxFont(QStringLiteral("Arial"));
@@ -67,14 +78,6 @@ void MainWindow::createControls()
     m_aboutButton->setText(QStringLiteral("?"));
     m_aboutButton->setAutoRaise(true);
     m_aboutButton->setFocusPolicy(Qt::NoFocus);
-
-    // The view has a sunken three-dimensional edge, as a client edge looks.
-    m_articleFrame = new QFrame(m_articlePanel);
-    m_articleFrame->setObjectName(QStringLiteral("articleFrame"));
-    m_articleFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-
-    m_articleView = new ArticleView(m_articleFrame);
-    m_articleView->setObjectName(QStringLiteral("articleView"));
 
     m_contextMenu = new ArticleContextMenu(this);
 
