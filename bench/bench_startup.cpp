@@ -7,9 +7,10 @@
 //   - the memory (PSS) of the whole process tree, the engine's processes
 //     included, after 50 row changes;
 //   - for comparison, process start to a one-line page painted in a bare
-//     web view: what the engine alone takes to start here. The starts of
-//     every kind take turns, and each is also read against the bare view's
-//     start just before it.
+//     web view: what the engine alone takes to start here; and the same
+//     page in the program's article view alone (its scheme, scripts and
+//     settings, no window around it). The starts of every kind take turns,
+//     and each is also read against the bare view's start just before it.
 // An article counts as painted when the page itself reports it from an
 // animation frame (paint_probe.h). The event loop makes Google Benchmark's
 // harness a poor fit here, so this program times and prints by itself.
@@ -36,6 +37,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -160,20 +162,35 @@ void measureTypedBursts(const char *mode, MainWindow &form)
     bench::printSamples(qPrintable(QString::fromLatin1(mode) + u" 3 typed keys -> list painted"_s), ms);
 }
 
-// The floor under the start-up figure: a bare web view, no dictionary, that
-// prints PAINTED once a one-line page is painted.
-int bareEngineMain(QApplication &app)
+const QString onePage = u"<html><body><b>"_s + firstHeadword + u"</b> статья</body></html>"_s;
+
+// Shows the view with its one-line page, then prints PAINTED once the page is painted.
+int showOnePage(QApplication &app, QWebEngineView &view, const std::function<void()> &load)
 {
-    QWebEngineView view;
     view.resize(800, 600);
     bench::installPaintProbe(view.page());
-    view.setHtml(u"<html><body><b>"_s + firstHeadword + u"</b> статья</body></html>"_s);
+    load();
     view.show();
     if (!bench::waitForPainted(view.page(), firstHeadword))
         return 1;
     std::printf("%s\n", paintedLine);
     std::fflush(stdout);
     return app.exec();
+}
+
+// The floor under the start-up figure: a bare web view, no dictionary.
+int bareEngineMain(QApplication &app)
+{
+    QWebEngineView view;
+    return showOnePage(app, view, [&] { view.setHtml(onePage); });
+}
+
+// The program's article view alone, without the window: what the view adds
+// to the floor, apart from the window's own work.
+int articleViewMain(QApplication &app)
+{
+    ArticleView view;
+    return showOnePage(app, view, [&] { view.showHtml(onePage); });
 }
 
 // Watches the first article of the real program's start: prints PAINTED
@@ -224,12 +241,12 @@ void watchWindow(MainWindow &form, const char *mode, bool full, int &result)
 // settings, the window).
 int childMain(char *argv0, const QString &dir, const char *mode, bool full)
 {
-    if (qstrcmp(mode, "bare") == 0) {
+    if (qstrcmp(mode, "bare") == 0 || qstrcmp(mode, "view") == 0) {
         int argc = 1;
         char *argv[] = {argv0, nullptr};
         prepareWebEngineProcess();
         QApplication app(argc, argv);
-        return bareEngineMain(app);
+        return qstrcmp(mode, "bare") == 0 ? bareEngineMain(app) : articleViewMain(app);
     }
     QByteArray folderOption("--folder");
     QByteArray folder = QFile::encodeName(dir);
@@ -362,6 +379,7 @@ int main(int argc, char *argv[])
     std::printf("sets of %d entries written in %lld ms\n", entries, static_cast<long long>(timer.elapsed()));
 
     std::vector<StartKind> kinds{{u"bare web view:"_s, QString(), u"bare"_s},
+                                 {u"article view alone:"_s, QString(), u"view"_s},
                                  {u"full"_s, full.path(), u"full"_s},
                                  {u"windowed"_s, windowed.path(), u"windowed"_s}};
     // A real set beside them: a folder holding its set folder "glossa".
