@@ -53,9 +53,9 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowIcon(programIcon());
     createControls();
     // The word index loads from here on, beside the engine's first page.
-    // Loaded during the engine's set-up (the browser view's creation), it
-    // took processor time that set-up needed: on two cores, with a million
-    // entries, the view came 20-35 ms later.
+    // Started before the view, it would take processor time the engine's
+    // set-up needs: on two cores, with a million entries, the view came
+    // 20-35 ms later.
     m_wordIndexPreload = std::make_unique<WordIndexPreload>(
         SetLocation{DefaultDictName, DefaultDictName}.wordIndexPath());
     connectHandlers();

@@ -53,8 +53,8 @@ void MainWindow::createControls()
     m_splitter->handle(1)->setCursor(Qt::SizeHorCursor);
 
     // The browser view before the other controls: making it sets up the web
-    // engine, the longest step of start-up on this thread, and the controls'
-    // fonts and styles no longer come before it.
+    // engine, the longest step of start-up on this thread, so nothing of
+    // ours comes before that but the panels that hold it.
     // The view has a sunken three-dimensional edge, as a client edge looks.
     m_articleFrame = new QFrame(m_articlePanel);
     m_articleFrame->setObjectName(QStringLiteral("articleFrame"));
