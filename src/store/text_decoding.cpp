@@ -107,6 +107,29 @@ QString decodeUtf8Strict(const char *data, qsizetype size)
     return text;
 }
 
+enum class TextForm { Ansi, Utf16Le, Utf16Be, Utf8 };
+
+struct TextStart
+{
+    TextForm form;
+    qsizetype markLength;
+};
+
+// The form a text's first bytes (up to three) tell, and the length of its mark.
+TextStart textStartOf(const char *data, qsizetype size)
+{
+    const auto startsWith = [&](const char *mark, qsizetype length) {
+        return size >= length && std::memcmp(data, mark, size_t(length)) == 0;
+    };
+    if (startsWith("\xFF\xFE", 2))
+        return {TextForm::Utf16Le, 2};
+    if (startsWith("\xFE\xFF", 2))
+        return {TextForm::Utf16Be, 2};
+    if (startsWith("\xEF\xBB\xBF", 3))
+        return {TextForm::Utf8, 3};
+    return {TextForm::Ansi, 0};
+}
+
 // decodeText() over bytes that come in pieces: the first bytes tell the
 // form, and from then on each piece is decoded into the text as it comes.
 class PieceDecoder
@@ -120,7 +143,7 @@ public:
 
     void take(const char *data, qsizetype size)
     {
-        if (m_form == Form::Undecided) {
+        if (!m_form) {
             const qsizetype wanted = qsizetype(std::min<int64_t>(m_size, 3)) - m_bytes.size();
             const qsizetype head = std::min(wanted, size);
             m_bytes.append(data, head);
@@ -135,9 +158,9 @@ public:
 
     QString finish()
     {
-        if (m_form == Form::Undecided)
+        if (!m_form)
             decide(); // fewer bytes came than the size promised
-        if (m_form == Form::Utf8)
+        if (m_form == TextForm::Utf8)
             return decodeUtf8Strict(m_bytes.constData(), m_bytes.size());
         // A last odd byte of UTF-16, still carried, is ignored.
         m_text.truncate(m_units);
@@ -145,28 +168,27 @@ public:
     }
 
 private:
-    enum class Form { Undecided, Ansi, Utf16Le, Utf16Be, Utf8 };
-
     void decide()
     {
         const QByteArray head = std::exchange(m_bytes, QByteArray());
-        qsizetype mark = 0;
+        const auto [form, mark] = textStartOf(head.constData(), head.size());
+        m_form = form;
         qsizetype least = 0;
-        if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-            m_form = head.startsWith("\xFF\xFE") ? Form::Utf16Le : Form::Utf16Be;
-            mark = 2;
-            least = qsizetype((m_size - 2) / 2);
-        } else if (head.startsWith("\xEF\xBB\xBF")) {
-            m_form = Form::Utf8;
-            mark = 3;
-            least = qsizetype((m_size - 3) / 3); // no decoding makes fewer units
-        } else {
-            m_form = Form::Ansi;
+        switch (form) {
+        case TextForm::Utf16Le:
+        case TextForm::Utf16Be:
+            least = qsizetype((m_size - mark) / 2);
+            break;
+        case TextForm::Utf8:
+            least = qsizetype((m_size - mark) / 3); // no decoding makes fewer units
+            break;
+        case TextForm::Ansi:
             least = qsizetype(m_size);
+            break;
         }
         if (m_checkLength)
             m_checkLength(least);
-        if (m_form == Form::Utf8)
+        if (form == TextForm::Utf8)
             m_bytes.reserve(qsizetype(m_size - mark));
         else
             m_text = uninitialisedText(least);
@@ -175,21 +197,19 @@ private:
 
     void decode(const char *data, qsizetype size)
     {
-        switch (m_form) {
-        case Form::Undecided:
-            break;
-        case Form::Utf8:
+        switch (*m_form) {
+        case TextForm::Utf8:
             m_bytes.append(data, size);
             break;
-        case Form::Ansi: {
+        case TextForm::Ansi: {
             const qsizetype units = std::min(size, m_text.size() - m_units);
             decodeAnsiInto(data, units, nextUnit());
             m_units += units;
             break;
         }
-        case Form::Utf16Le:
-        case Form::Utf16Be: {
-            const bool bigEndian = m_form == Form::Utf16Be;
+        case TextForm::Utf16Le:
+        case TextForm::Utf16Be: {
+            const bool bigEndian = m_form == TextForm::Utf16Be;
             if (m_carry >= 0 && size > 0 && m_units < m_text.size()) {
                 const char pair[2] = {char(m_carry), data[0]};
                 decodeUtf16Into(pair, 1, bigEndian, nextUnit());
@@ -212,7 +232,7 @@ private:
 
     const int64_t m_size;
     const std::function<void(qsizetype)> m_checkLength;
-    Form m_form = Form::Undecided;
+    std::optional<TextForm> m_form; // none until the first bytes are in
     QByteArray m_bytes; // the first bytes until the form is known; all of them for UTF-8
     QString m_text;
     qsizetype m_units = 0;
@@ -233,17 +253,19 @@ QString readTextFile(const QString &path, ReadOnlyFile::Sharing sharing,
 
 QString decodeText(const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
-    const auto startsWith = [&](const char *mark, qsizetype length) {
-        return size >= length && std::memcmp(data, mark, size_t(length)) == 0;
-    };
-    if (startsWith("\xFF\xFE", 2))
-        return decodeUtf16(data + 2, size - 2, false);
-    if (startsWith("\xFE\xFF", 2))
-        return decodeUtf16(data + 2, size - 2, true);
-    if (startsWith("\xEF\xBB\xBF", 3))
-        return decodeUtf8Strict(data + 3, size - 3);
+    const auto [form, mark] = textStartOf(bytes.constData(), bytes.size());
+    const char *data = bytes.constData() + mark;
+    const qsizetype size = bytes.size() - mark;
+    switch (form) {
+    case TextForm::Utf16Le:
+        return decodeUtf16(data, size, false);
+    case TextForm::Utf16Be:
+        return decodeUtf16(data, size, true);
+    case TextForm::Utf8:
+        return decodeUtf8Strict(data, size);
+    case TextForm::Ansi:
+        break;
+    }
     return decodeAnsi(data, size);
 }
 
