@@ -18,7 +18,10 @@
 // Each run starts the program as it is installed (its command line, the
 // hand-over check, the checks before any window, the window); the processor
 // time of the process tree until the first article is painted is printed
-// beside the time. GLOSSA_STARTUP_SET=DIR adds the runs on a real set (DIR
+// beside the time. The word index's cache files (store/word_index_cache.h)
+// lie in a folder of this program's own: the start before the timed ones
+// writes them, as a user's first start does; one kind of start runs without
+// them, as that first start does. GLOSSA_STARTUP_SET=DIR adds the runs on a real set (DIR
 // holds its set folder "glossa").
 //
 //   build/bench/bench_startup [entries=1000000] [start-up runs=10]
@@ -265,11 +268,20 @@ struct StartSample
     double cpuMs = -1; // of the process tree, when the first article was painted
 };
 
+// The user's cache folder of the next child (XDG_CACHE_HOME).
+QString childCaches;
+// The cache folders of the starts with and without the index's cache files.
+QString keptCaches;
+QString firstStartCaches;
+
 // Runs the child and returns the time from its start to its PAINTED line
 // (negative when none came). Its other output is passed on.
 StartSample runChild(const QString &dir, const QString &mode, bool full)
 {
     QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CACHE_HOME"_s, childCaches);
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -304,16 +316,19 @@ StartSample runChild(const QString &dir, const QString &mode, bool full)
 // folder "glossa") and the child's mode.
 struct StartKind
 {
-    StartKind(QString label, QString dir, QString mode)
+    StartKind(QString label, QString dir, QString mode, bool withoutCache = false)
         : label(std::move(label))
         , dir(std::move(dir))
         , mode(std::move(mode))
+        , withoutCache(withoutCache)
     {
     }
 
     QString label;
     QString dir;
     QString mode;
+    // Each start without the word index's cache files: a user's first.
+    bool withoutCache;
     std::vector<double> painted;
     std::vector<double> cpu;
     std::vector<double> aboveFloor; // painted less the bare view's run beside it
@@ -324,13 +339,23 @@ struct StartKind
 // within a minute, so each start is read against the floor's run beside it
 // (the first kind is the bare web view). Then, for the kinds that have them,
 // one more run for the other figures.
+void useCachesOf(const StartKind &kind)
+{
+    childCaches = kind.withoutCache ? firstStartCaches : keptCaches;
+    if (kind.withoutCache)
+        QDir(childCaches).removeRecursively();
+}
+
 void measureStarts(std::vector<StartKind> &kinds, int runs)
 {
-    for (const StartKind &kind : kinds)
+    for (const StartKind &kind : kinds) {
+        useCachesOf(kind);
         runChild(kind.dir, kind.mode, false);
+    }
     for (int i = 0; i < runs; ++i) {
         double floor = -1;
         for (StartKind &kind : kinds) {
+            useCachesOf(kind);
             const StartSample sample = runChild(kind.dir, kind.mode, false);
             if (sample.paintedMs < 0)
                 continue;
@@ -350,8 +375,10 @@ void measureStarts(std::vector<StartKind> &kinds, int runs)
         bench::printSamples(qPrintable(kind.label + u" processor time until then (tree)"_s), kind.cpu);
     }
     for (const StartKind &kind : kinds) {
-        if (kind.mode == u"full"_s || kind.mode == u"windowed"_s)
+        if ((kind.mode == u"full"_s || kind.mode == u"windowed"_s) && !kind.withoutCache) {
+            useCachesOf(kind);
             runChild(kind.dir, kind.mode, true);
+        }
     }
 }
 
@@ -372,6 +399,9 @@ int main(int argc, char *argv[])
 
     QTemporaryDir full;
     QTemporaryDir windowed;
+    QTemporaryDir caches;
+    keptCaches = QDir(caches.path()).filePath(u"kept"_s);
+    firstStartCaches = QDir(caches.path()).filePath(u"first"_s);
     QElapsedTimer timer;
     timer.start();
     writeSet(full.path(), entries, false);
@@ -381,7 +411,8 @@ int main(int argc, char *argv[])
     std::vector<StartKind> kinds{{u"bare web view:"_s, QString(), u"bare"_s},
                                  {u"article view alone:"_s, QString(), u"view"_s},
                                  {u"full"_s, full.path(), u"full"_s},
-                                 {u"windowed"_s, windowed.path(), u"windowed"_s}};
+                                 {u"windowed"_s, windowed.path(), u"windowed"_s},
+                                 {u"windowed, no index cache:"_s, windowed.path(), u"windowed"_s, true}};
     // A real set beside them: a folder holding its set folder "glossa".
     const QString real = qEnvironmentVariable("GLOSSA_STARTUP_SET");
     if (!real.isEmpty())

@@ -120,7 +120,7 @@ void BM_WordIndexLoadFromFile(benchmark::State &state)
         state.SkipWithError("wrong entry count");
 
     const double textBytes = double(index->text().size()) * 2;
-    const double held = double(index->text().capacity()) * 2 + double(index->lines().capacity()) * sizeof(LineSpan);
+    const double held = double(index->text().capacity()) * 2 + double(index->lines().size()) * sizeof(LineSpan);
     state.counters["entries"] = index->count();
     state.counters["file_MB"] = double(file.bytes) / 1e6;
     state.counters["utf16_MB"] = textBytes / 1e6;

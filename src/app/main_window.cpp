@@ -19,6 +19,7 @@
 #include "platform_gui/mouse_filter_chain.h"
 #include "store/dictionary_set.h"
 #include "store/open_set.h"
+#include "store/word_index_cache.h"
 #include "store/word_index_preload.h"
 #include "view/article_context_menu.h"
 #include "view/article_view.h"
@@ -40,7 +41,7 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const QString &wordIndexCache)
     : QWidget(parent)
 {
     static const bool accessibleInstalled = [] {
@@ -56,8 +57,15 @@ MainWindow::MainWindow(QWidget *parent)
     // Started before the view, it would take processor time the engine's
     // set-up needs: on two cores, with a million entries, the view came
     // 20-35 ms later.
-    m_wordIndexPreload = std::make_unique<WordIndexPreload>(
-        SetLocation{DefaultDictName, DefaultDictName}.wordIndexPath());
+    const QString indexPath = SetLocation{DefaultDictName, DefaultDictName}.wordIndexPath();
+    if (wordIndexCache.isEmpty()) {
+        m_wordIndexPreload = std::make_unique<WordIndexPreload>(indexPath);
+    } else {
+        m_wordIndexPreload = std::make_unique<WordIndexPreload>(
+            indexPath, [wordIndexCache](WordIndex &words, const QString &path) {
+                word_index_cache::loadWordIndex(words, path, wordIndexCache);
+            });
+    }
     connectHandlers();
     createSearchShortcut();
 

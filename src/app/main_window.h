@@ -44,7 +44,10 @@ class MainWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // wordIndexCache: the folder of the word index's cache files
+    // (store/word_index_cache.h); without one the index is read from its file
+    // at every start.
+    explicit MainWindow(QWidget *parent = nullptr, const QString &wordIndexCache = QString());
     ~MainWindow() override;
 
     // The controls.

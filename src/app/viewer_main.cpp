@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 #include "app/dark_page.h"
 #include "app/icons.h"
@@ -18,6 +19,18 @@
 #include "view/right_button_filter.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where the word index's cache files lie: the user's cache folder, shared by
+// the windows of every dictionary folder. None where the system has none.
+QString wordIndexCacheFolder()
+{
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return caches.isEmpty() ? QString() : QDir(caches).filePath(u"glossa/word-index"_s);
+}
+
+} // namespace
 
 int runViewer(int argc, char *argv[], const ViewerHooks &hooks)
 {
@@ -68,7 +81,7 @@ int runViewer(int argc, char *argv[], const ViewerHooks &hooks)
 
     int result = 0;
     {
-        MainWindow window;
+        MainWindow window(nullptr, wordIndexCacheFolder());
         window.lookupChoices() = LookupChoices::chosenBy(options);
         // Ended from outside (a session's end, kill, Ctrl+C): close as the
         // user would, so that the history is written.

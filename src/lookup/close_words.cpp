@@ -221,7 +221,7 @@ CloseWordDistances closeWordDistances(QStringView query, QStringView headword, i
 void CloseWordIndex::build(const WordIndex &words)
 {
     const auto *text = reinterpret_cast<const char16_t *>(words.text().constData());
-    const std::vector<LineSpan> &lines = words.lines();
+    const std::span<const LineSpan> lines = words.lines();
     std::vector<uint32_t> letters(lines.size());
     std::vector<uint8_t> lengths(lines.size());
     std::vector<uint64_t> heads(lines.size());
@@ -285,7 +285,7 @@ CloseWord findCloseWord(const WordIndex &words, const CloseWordIndex &index, QSt
     }
 
     const auto *text = reinterpret_cast<const char16_t *>(words.text().constData());
-    const std::vector<LineSpan> &lines = words.lines();
+    const std::span<const LineSpan> lines = words.lines();
     const uint32_t *letters = index.letters().data();
     const uint8_t *lengths = index.lengths().data();
     const uint64_t *heads = index.heads().data();

@@ -104,7 +104,7 @@ int32_t findFirstWithPrefix(const WordIndex &index, QStringView query, int32_t f
     // the scan would only end at the end of the range.
     if (!query.contains(QChar(WordIndex::Separator))) {
         const char16_t *text = reinterpret_cast<const char16_t *>(index.text().constData());
-        const std::vector<LineSpan> &lines = index.lines();
+        const std::span<const LineSpan> lines = index.lines();
         const char16_t *q = reinterpret_cast<const char16_t *>(query.data());
         const auto queryLength = uint32_t(query.size());
 
@@ -148,7 +148,7 @@ std::vector<int32_t> findHeadwords(const WordIndex &index, const std::vector<QSt
     for (size_t k : wanted)
         firstUnits.push_back(folded[k].front().unicode());
     const char16_t *text = reinterpret_cast<const char16_t *>(index.text().constData());
-    const std::vector<LineSpan> &lines = index.lines();
+    const std::span<const LineSpan> lines = index.lines();
     for (int32_t i = first; i <= last && !wanted.empty(); ++i) {
         const LineSpan span = lines[size_t(i)];
         if (span.length == 0)

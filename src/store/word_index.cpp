@@ -45,15 +45,24 @@ void WordIndex::loadFromFile(const QString &path)
 void WordIndex::loadFromText(QString text)
 {
     refuseOverlongText(text.size());
-    std::vector<LineSpan> lines = cutLines(text);
+    auto lines = std::make_shared<const std::vector<LineSpan>>(cutLines(text));
     m_text = std::move(text);
-    m_lines = std::move(lines);
+    m_lines = *lines;
+    m_storage = std::move(lines);
+}
+
+void WordIndex::adoptText(QStringView text, std::span<const LineSpan> lines, std::shared_ptr<const void> storage)
+{
+    m_text = QString::fromRawData(text.data(), text.size());
+    m_lines = lines;
+    m_storage = std::move(storage);
 }
 
 void WordIndex::clear()
 {
     m_text = QString();
-    m_lines = std::vector<LineSpan>();
+    m_lines = {};
+    m_storage.reset();
 }
 
 void WordIndex::checkIndex(int32_t i) const

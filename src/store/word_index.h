@@ -5,7 +5,8 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "store/text_decoding.h"
 
@@ -25,6 +26,10 @@ public:
     void loadFromFile(const QString &path);
     // Replaces the content with the lines of an already decoded text.
     void loadFromText(QString text);
+    // Replaces the content with a text and its lines held elsewhere, in
+    // memory that `storage` keeps (a mapped file): nothing is copied. The
+    // caller has checked that every line lies inside the text.
+    void adoptText(QStringView text, std::span<const LineSpan> lines, std::shared_ptr<const void> storage);
     void clear();
 
     int32_t count() const { return int32_t(m_lines.size()); }
@@ -43,13 +48,16 @@ public:
 
     // The loaded text, for the prefix scan.
     const QString &text() const { return m_text; }
-    const std::vector<LineSpan> &lines() const { return m_lines; }
+    std::span<const LineSpan> lines() const { return m_lines; }
 
 private:
     void checkIndex(int32_t i) const;
 
+    // The text is the index's own, or raw data over m_storage. Copies share
+    // m_storage, which holds the lines, so every copy's spans stay valid.
     QString m_text;
-    std::vector<LineSpan> m_lines;
+    std::span<const LineSpan> m_lines;
+    std::shared_ptr<const void> m_storage;
 };
 
 // The runtime's integer rule:
