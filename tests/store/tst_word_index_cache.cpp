@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +61,40 @@ std::optional<QString> loadError(const std::function<void()> &load)
         return error.message();
     }
 }
+
+// Sets the file's modification time back to what it was, to the
+// nanosecond where the system keeps it so fine.
+struct ModificationTime
+{
+    explicit ModificationTime(const QString &path)
+        : path(path)
+    {
+#ifdef Q_OS_UNIX
+        struct stat status = {};
+        ::stat(QFile::encodeName(path).constData(), &status);
+        time = status.st_mtim;
+#else
+        time = QFileInfo(path).lastModified();
+#endif
+    }
+    bool restore() const
+    {
+#ifdef Q_OS_UNIX
+        const timespec times[2] = {{0, UTIME_OMIT}, time};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+#else
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+#endif
+    }
+
+    QString path;
+#ifdef Q_OS_UNIX
+    timespec time = {};
+#else
+    QDateTime time;
+#endif
+};
 
 // An index file and a folder for its cache.
 struct CacheFixture
@@ -164,17 +203,14 @@ void tst_WordIndexCache::changedIndex_isReadAgain()
     QVERIFY(fixture.mapped());
 
     QStringList now = threeLines;
-    QFile index(fixture.index);
-    const QDateTime modified = QFileInfo(fixture.index).lastModified();
+    const ModificationTime modified(fixture.index);
     if (change == u"rewrite" || change == u"touch") {
         // Size and modification time as before: only the change time tells.
         if (change == u"rewrite") {
-            now[1] = u"БАЗИС‰25"_s; // as many bytes in UTF-8
+            now[1] = u"БАЗУ‰250"_s; // as many bytes
             QVERIFY(writeFile(fixture.index, indexBytes(now)));
         }
-        QVERIFY(index.open(QIODevice::ReadWrite));
-        QVERIFY(index.setFileTime(modified, QFileDevice::FileModificationTime));
-        index.close();
+        QVERIFY(modified.restore());
     } else if (change == u"replace") {
         now[0] = u"АББАТ‰100"_s;
         const QString other = fixture.dir.filePath(u"other.ogl"_s);
