@@ -12,7 +12,8 @@
 //     settings, no window around it). The starts of every kind take turns,
 //     and each is also read against the bare view's start just before it.
 // An article counts as painted when the page itself reports it from an
-// animation frame (paint_probe.h). The event loop makes Google Benchmark's
+// animation frame (paint_probe.h); the first one, also only once the window
+// is on the screen. The event loop makes Google Benchmark's
 // harness a poor fit here, so this program times and prints by itself.
 //
 // Each run starts the program as it is installed (its command line, the
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -205,17 +207,38 @@ void watchWindow(MainWindow &form, const char *mode, bool full, int &result)
     // A real set's first headword is not known here: any article with a
     // headword counts (the empty page before it has none).
     const bool anyHeadword = qstrcmp(mode, "real") == 0;
+    // The engine paints the first article while the start-up sequence still
+    // runs, before the window is put on the screen: the article counts as
+    // seen once both happened.
+    struct Seen
+    {
+        bool painted = false;
+        bool windowShown = false;
+        bool reported = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto report = [seen] {
+        if (seen->painted && seen->windowShown && !seen->reported) {
+            seen->reported = true;
+            std::printf("%s\n", paintedLine);
+            std::fflush(stdout);
+        }
+    };
+    QObject::connect(form.articleView()->page(), &QWebEnginePage::titleChanged, &form,
+                     [anyHeadword, seen, report](const QString &title) {
+                         seen->painted = seen->painted
+                             || (anyHeadword ? title.startsWith(u"painted:"_s) && !title.startsWith(u"painted::"_s)
+                                             : title.startsWith(u"painted:"_s + firstHeadword));
+                         report();
+                     });
+    // Queued: the window is put on the screen once the sequence has returned.
     QObject::connect(
-        form.articleView()->page(), &QWebEnginePage::titleChanged, &form, [anyHeadword](const QString &title) {
-            static bool reported = false;
-            const bool painted = anyHeadword ? title.startsWith(u"painted:"_s) && !title.startsWith(u"painted::"_s)
-                                             : title.startsWith(u"painted:"_s + firstHeadword);
-            if (!reported && painted) {
-                reported = true;
-                std::printf("%s\n", paintedLine);
-                std::fflush(stdout);
-            }
-        });
+        &form, &MainWindow::startupFinished, &form,
+        [seen, report] {
+            seen->windowShown = true;
+            report();
+        },
+        Qt::QueuedConnection);
     if (anyHeadword || !full)
         return; // start-up alone: the parent ends this run
     // The other figures once start-up is done and its event loop turns (a
