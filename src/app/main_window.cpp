@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -61,9 +62,12 @@ MainWindow::MainWindow(QWidget *parent, const QString &wordIndexCache)
     if (wordIndexCache.isEmpty()) {
         m_wordIndexPreload = std::make_unique<WordIndexPreload>(indexPath);
     } else {
+        // Left to write by the preload's thread, read once start-up took the
+        // index (or by this thread, where it loaded the index anew).
+        m_indexCacheWrite = std::make_shared<std::optional<word_index_cache::CacheWrite>>();
         m_wordIndexPreload = std::make_unique<WordIndexPreload>(
-            indexPath, [wordIndexCache](WordIndex &words, const QString &path) {
-                word_index_cache::loadWordIndex(words, path, wordIndexCache);
+            indexPath, [wordIndexCache, write = m_indexCacheWrite](WordIndex &words, const QString &path) {
+                *write = word_index_cache::loadWordIndex(words, path, wordIndexCache);
             });
     }
     connectHandlers();
@@ -79,6 +83,8 @@ MainWindow::MainWindow(QWidget *parent, const QString &wordIndexCache)
 
 MainWindow::~MainWindow()
 {
+    if (m_indexCacheWriter)
+        m_indexCacheWriter->wait();
     if (m_doubleClickFilter)
         removeMouseFilter(m_doubleClickFilter);
     qApp->removeEventFilter(this);

@@ -17,6 +17,7 @@ class QAction;
 class QShortcut;
 class QMouseEvent;
 class QFrame;
+class QThread;
 class QTimer;
 class QToolButton;
 class PanelSplitter;
@@ -33,6 +34,9 @@ class ZoomControl;
 class FindBar;
 class SearchWindow;
 struct FullTextQuery;
+namespace word_index_cache {
+class CacheWrite;
+}
 
 // The main window: query box and word list on the left, the article view on
 // the right. It owns the set it opened, the word list's controller and the
@@ -173,6 +177,7 @@ private:
     void createSearchShortcut();
     bool searchWindowIsActive() const;
     void terminateApplication();
+    void scheduleIndexCacheWrite();
 
     QWidget *m_contentPanel = nullptr, *m_lookupPanel = nullptr;
     PanelSplitter *m_splitter = nullptr;
@@ -192,6 +197,10 @@ private:
     // The word index of the default set, loading from the window's creation
     // on, while the web engine starts; start-up takes it at its step.
     std::unique_ptr<WordIndexPreload> m_wordIndexPreload;
+    // The word index's cache file that its load left to write, and the
+    // thread that writes it once the first article is on the screen.
+    std::shared_ptr<std::optional<word_index_cache::CacheWrite>> m_indexCacheWrite;
+    std::unique_ptr<QThread> m_indexCacheWriter;
     RussianKeyboardLayout *m_keyboardLayout = nullptr;
     int m_doubleClickFilter = 0;
     bool m_historyLoaded = false;

@@ -29,4 +29,9 @@ constexpr int QueryBoxRightGap = 32;
 constexpr int HelpButtonWidth = 23, HelpButtonHeight = 22, HelpButtonRightGap = 2;
 constexpr int WordListTop = 32;
 
+// The word index's cache file is written this long after start-up, by a
+// thread at nice 10 on Linux.
+constexpr int IndexCacheWriteDelayMs = 1000;
+constexpr int IndexCacheWriterPriorityDrop = 10;
+
 } // namespace main_window

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -13,11 +14,13 @@
 #include "app/zoom_control.h"
 #include "page/article_page.h"
 #include "platform/mapped_file.h"
+#include "platform/thread_priority.h"
 #include "platform_gui/error_report.h"
 #include "platform_gui/keyboard_layout.h"
 #include "store/dictionary_set.h"
 #include "store/first_entry.h"
 #include "store/open_set.h"
+#include "store/word_index_cache.h"
 #include "store/word_index_preload.h"
 #include "view/article_view.h"
 #include "widgets/query_box.h"
@@ -115,7 +118,26 @@ void MainWindow::finishStartup()
     installDoubleClickLookUp();
     m_keyboardLayout->activate();
     m_startupDone = true;
+    scheduleIndexCacheWrite();
     Q_EMIT startupFinished();
+}
+
+void MainWindow::scheduleIndexCacheWrite()
+{
+    if (!m_indexCacheWrite || !*m_indexCacheWrite)
+        return;
+    // Later than the first article's paint: a million entries make some
+    // 60 MB to write, which would take memory bandwidth the engine needs.
+    QTimer::singleShot(IndexCacheWriteDelayMs, this, [this] {
+        std::optional<word_index_cache::CacheWrite> write = std::exchange(*m_indexCacheWrite, std::nullopt);
+        if (!write || m_indexCacheWriter)
+            return;
+        m_indexCacheWriter.reset(QThread::create([write = std::move(*write)] {
+            lowerCurrentThreadPriority(IndexCacheWriterPriorityDrop);
+            write.run();
+        }));
+        m_indexCacheWriter->start();
+    });
 }
 
 bool MainWindow::showFirstEntryEarly()

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/file_identity.h"
 #include "platform/mapped_file.h"
@@ -101,12 +102,22 @@ struct MappedCache
     std::optional<MappedFileView> view;
 };
 
-void storeCache(const QString &path, const FileIdentity &index, const WordIndex &words)
+} // namespace
+
+CacheWrite::CacheWrite(QString path, FileIdentity index, WordIndex words)
+    : m_path(std::move(path))
+    , m_index(index)
+    , m_words(std::move(words))
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+}
+
+void CacheWrite::run() const
+{
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return;
-    const Head head = headFor(index, words);
-    QSaveFile file(path);
+    const WordIndex &words = m_words;
+    const Head head = headFor(m_index, words);
+    QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(reinterpret_cast<const char *>(&head), sizeof head);
@@ -117,8 +128,6 @@ void storeCache(const QString &path, const FileIdentity &index, const WordIndex 
     // A write that failed on the way leaves the file uncommitted: nothing is renamed.
     file.commit();
 }
-
-} // namespace
 
 QString cachePath(const QString &folder, const QString &indexPath)
 {
@@ -153,16 +162,17 @@ bool loadFromCache(WordIndex &words, const QString &indexPath, const QString &fo
     return true;
 }
 
-void loadWordIndex(WordIndex &words, const QString &indexPath, const QString &folder)
+std::optional<CacheWrite> loadWordIndex(WordIndex &words, const QString &indexPath, const QString &folder)
 {
     if (loadFromCache(words, indexPath, folder))
-        return;
+        return std::nullopt;
     const std::optional<FileIdentity> before = fileIdentity(indexPath);
     words.loadFromFile(indexPath);
     // An index that changed while it was read gets no cache: the text may
     // mix its two states.
-    if (before && fileIdentity(indexPath) == before)
-        storeCache(cachePath(folder, indexPath), *before, words);
+    if (!before || fileIdentity(indexPath) != before)
+        return std::nullopt;
+    return CacheWrite(cachePath(folder, indexPath), *before, words);
 }
 
 } // namespace word_index_cache

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform_gui/keyboard_layout.h"
 #include "store/letter_index.h"
+#include "store/word_index_cache.h"
 #include "view/article_view.h"
 #include "widgets/panel_splitter.h"
 #include "widgets/query_box.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void splitter_keepsBothSidesWide();
     void close_writesHistoryAndFreesIndex();
     void closeAsUser_duringStartup_closesAfterIt();
+    void wordIndexCache_writtenAfterStartup_mappedByTheNext();
 };
 
 void tst_Startup::missingSet_endsWithPlainMessage_data()
@@ -392,6 +394,29 @@ void tst_Startup::closeAsUser_duringStartup_closesAfterIt()
     WAIT_VERIFY(!form->isVisible());
     QVERIFY(QFileInfo(fixture.path(u"CFiles/history.trv"_s)).isFile());
     QVERIFY(!fixture.form()->viewedSet().words);
+}
+
+// A start that read the word index writes its cache file after start-up;
+// the next start maps it and shows the same window.
+void tst_Startup::wordIndexCache_writtenAfterStartup_mappedByTheNext()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(ThreeWords));
+    fixture.wordIndexCache = fixture.path(u"cache"_s);
+    const QString cache = word_index_cache::cachePath(fixture.wordIndexCache, fixture.path(u"glossa/glossa.ogl"_s));
+    QVERIFY(fixture.start()->startupDone());
+    QVERIFY(!QFile::exists(cache));
+    WAIT_VERIFY(QFile::exists(cache));
+    QVERIFY(fixture.close());
+
+    MainWindow *form = fixture.start();
+    QVERIFY(fixture.errors.isEmpty());
+    QVERIFY(form->startupDone());
+    // Raw data over the mapping: no text of the process's own.
+    QVERIFY(!form->viewedSet().words->text().isDetached());
+    QCOMPARE(form->wordList()->rowCount(), 3);
+    QCOMPARE(form->wordListController().currentHeadword(), u"АБАЖУР"_s);
+    QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_Startup)

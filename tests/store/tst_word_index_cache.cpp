@@ -104,10 +104,12 @@ struct CacheFixture
     QString folder = dir.filePath(u"cache"_s);
     QString cache = word_index_cache::cachePath(folder, index);
 
+    // Loads the index, and writes its cache file where the load asks for one.
     WordIndex load() const
     {
         WordIndex words;
-        word_index_cache::loadWordIndex(words, index, folder);
+        if (const auto write = word_index_cache::loadWordIndex(words, index, folder))
+            write->run();
         return words;
     }
     bool mapped(WordIndex *into = nullptr) const
@@ -129,6 +131,7 @@ class tst_WordIndexCache : public QObject
 private Q_SLOTS:
     void firstLoadWritesTheCache_laterLoadsMapIt_data();
     void firstLoadWritesTheCache_laterLoadsMapIt();
+    void cacheWrite_outlivesTheIndexRead();
     void mappedIndex_outlivesItsFirstHolder();
     void changedIndex_isReadAgain_data();
     void changedIndex_isReadAgain();
@@ -169,6 +172,27 @@ void tst_WordIndexCache::firstLoadWritesTheCache_laterLoadsMapIt()
     }
     // The mapped text is the cache file's, not a copy in this process.
     QVERIFY(mapped.count() == 0 || !mapped.text().isDetached());
+    // A mapped index asks for no new cache file.
+    WordIndex again;
+    QVERIFY(!word_index_cache::loadWordIndex(again, fixture.index, fixture.folder));
+    QCOMPARE(again.text(), direct.text());
+}
+
+// The write may come long after the load: it keeps what it writes.
+void tst_WordIndexCache::cacheWrite_outlivesTheIndexRead()
+{
+    CacheFixture fixture;
+    QVERIFY(writeFile(fixture.index, indexBytes(threeLines)));
+    auto words = std::make_unique<WordIndex>();
+    const auto write = word_index_cache::loadWordIndex(*words, fixture.index, fixture.folder);
+    QVERIFY(write);
+    QVERIFY(!QFile::exists(fixture.cache));
+    words.reset();
+
+    write->run();
+    WordIndex mapped;
+    QVERIFY(fixture.mapped(&mapped));
+    QCOMPARE(linesOf(mapped), threeLines);
 }
 
 // Copies share what holds the mapping: the last one alive keeps it.
@@ -338,8 +362,11 @@ void tst_WordIndexCache::eachIndexPath_hasItsOwnCache()
     QVERIFY(word_index_cache::cachePath(folder, a) != word_index_cache::cachePath(folder, b));
 
     WordIndex words;
-    word_index_cache::loadWordIndex(words, a, folder);
-    word_index_cache::loadWordIndex(words, b, folder);
+    for (const QString &path : {a, b}) {
+        const auto write = word_index_cache::loadWordIndex(words, path, folder);
+        QVERIFY(write);
+        write->run();
+    }
     QVERIFY(word_index_cache::loadFromCache(words, a, folder));
     QCOMPARE(linesOf(words), QStringList{u"А‰1"_s});
     QVERIFY(word_index_cache::loadFromCache(words, b, folder));

@@ -104,7 +104,7 @@ void MainWindowFixture::writeSetWithBadThirdOffset()
 
 MainWindow *MainWindowFixture::create()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(nullptr, wordIndexCache);
     return m_form.get();
 }
 

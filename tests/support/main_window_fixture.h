@@ -64,6 +64,9 @@ public:
 
     QStringList errors;
     QStringList plainMessages;
+    // The folder of the word index's cache files the window is made with;
+    // none by default.
+    QString wordIndexCache;
 
 private:
     QTemporaryDir m_dir;
