@@ -21,9 +21,9 @@
 // time of the process tree until the first article is painted is printed
 // beside the time. The word index's cache files (store/word_index_cache.h)
 // lie in a folder of this program's own: the start before the timed ones
-// writes them, as a user's first start does; one kind of start runs without
-// them, as that first start does. GLOSSA_STARTUP_SET=DIR adds the runs on a real set (DIR
-// holds its set folder "glossa").
+// writes them as it closes, as a user's first start does; one kind of start
+// runs without them, as that first start does. GLOSSA_STARTUP_SET=DIR adds
+// the runs on a real set (DIR holds its set folder "glossa").
 //
 //   build/bench/bench_startup [entries=1000000] [start-up runs=10]
 

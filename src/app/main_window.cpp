@@ -83,6 +83,10 @@ MainWindow::MainWindow(QWidget *parent, const QString &wordIndexCache)
 
 MainWindow::~MainWindow()
 {
+    // A window closed before the cache file's time still leaves it for the
+    // next start.
+    if (m_startupDone)
+        startIndexCacheWrite();
     if (m_indexCacheWriter)
         m_indexCacheWriter->wait();
     if (m_doubleClickFilter)

@@ -178,6 +178,7 @@ private:
     bool searchWindowIsActive() const;
     void terminateApplication();
     void scheduleIndexCacheWrite();
+    void startIndexCacheWrite();
 
     QWidget *m_contentPanel = nullptr, *m_lookupPanel = nullptr;
     PanelSplitter *m_splitter = nullptr;

@@ -128,16 +128,21 @@ void MainWindow::scheduleIndexCacheWrite()
         return;
     // Later than the first article's paint: a million entries make some
     // 60 MB to write, which would take memory bandwidth the engine needs.
-    QTimer::singleShot(IndexCacheWriteDelayMs, this, [this] {
-        std::optional<word_index_cache::CacheWrite> write = std::exchange(*m_indexCacheWrite, std::nullopt);
-        if (!write || m_indexCacheWriter)
-            return;
-        m_indexCacheWriter.reset(QThread::create([write = std::move(*write)] {
-            lowerCurrentThreadPriority(IndexCacheWriterPriorityDrop);
-            write.run();
-        }));
-        m_indexCacheWriter->start();
-    });
+    QTimer::singleShot(IndexCacheWriteDelayMs, this, [this] { startIndexCacheWrite(); });
+}
+
+void MainWindow::startIndexCacheWrite()
+{
+    if (!m_indexCacheWrite || m_indexCacheWriter)
+        return;
+    std::optional<word_index_cache::CacheWrite> write = std::exchange(*m_indexCacheWrite, std::nullopt);
+    if (!write)
+        return;
+    m_indexCacheWriter.reset(QThread::create([write = std::move(*write)] {
+        lowerCurrentThreadPriority(IndexCacheWriterPriorityDrop);
+        write.run();
+    }));
+    m_indexCacheWriter->start();
 }
 
 bool MainWindow::showFirstEntryEarly()

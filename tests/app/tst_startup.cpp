@@ -96,6 +96,7 @@ private Q_SLOTS:
     void close_writesHistoryAndFreesIndex();
     void closeAsUser_duringStartup_closesAfterIt();
     void wordIndexCache_writtenAfterStartup_mappedByTheNext();
+    void wordIndexCache_writtenByAWindowClosedEarly();
 };
 
 void tst_Startup::missingSet_endsWithPlainMessage_data()
@@ -417,6 +418,20 @@ void tst_Startup::wordIndexCache_writtenAfterStartup_mappedByTheNext()
     QCOMPARE(form->wordList()->rowCount(), 3);
     QCOMPARE(form->wordListController().currentHeadword(), u"АБАЖУР"_s);
     QVERIFY(fixture.waitForArticle(u"АБАЖУР — статья 0"_s));
+}
+
+// A window closed before its cache file's time writes it as it goes.
+void tst_Startup::wordIndexCache_writtenByAWindowClosedEarly()
+{
+    MainWindowFixture fixture;
+    fixture.writeSet(MainWindowFixture::entries(ThreeWords));
+    fixture.wordIndexCache = fixture.path(u"cache"_s);
+    const QString cache = word_index_cache::cachePath(fixture.wordIndexCache, fixture.path(u"glossa/glossa.ogl"_s));
+    QVERIFY(fixture.start()->startupDone());
+    QVERIFY(fixture.close());
+
+    fixture.create(); // the closed window goes as the next one is made
+    QVERIFY(QFile::exists(cache));
 }
 
 GLOSSA_GUI_TEST_MAIN(tst_Startup)
